@@ -1,0 +1,16 @@
+#include "CsvSeries.h"
+
+#include <charconv>
+
+std::size_t CsvSeries::addPoint(double x, double y, std::string_view, TColor) {
+    char row[128];
+    char* p = row;
+    p = std::copy(phase_.begin(), phase_.end(), p);
+    *p++ = ',';
+    p = std::to_chars(p, row + sizeof row, static_cast<long long>(x)).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, row + sizeof row, y).ptr;
+    *p++ = '\n';
+    std::fwrite(row, 1, static_cast<std::size_t>(p - row), out_);
+    return count_++;
+}
