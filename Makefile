@@ -8,7 +8,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkgconf python3 \
             qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
             libgtest-dev libbenchmark-dev \
-            xvfb xauth fonts-liberation2 fonts-dejavu-core
+            xvfb xauth xdotool x11-apps fonts-liberation2 fonts-dejavu-core
 
 ifeq ($(CI),true)
   CMAKE_EXTRA += -DCONTAMINATION_WERROR=ON

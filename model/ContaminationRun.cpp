@@ -51,8 +51,12 @@ template <class T> T totalLoad(double N, double X2, T X1, double D, double A, do
     return T(N) - ((T(X2) + X1 + T(D) * T(A)) * T(K)) / T(t);
 }
 
-double toDouble(long double v) { return static_cast<double>(v); }
-double toDouble(CheckedExtended v) { return v.toDouble(); }
+double toDouble(long double v) {
+    return static_cast<double>(v);
+}
+double toDouble(CheckedExtended v) {
+    return v.toDouble();
+}
 
 // A faulting operation leaves NaN or an infinity that no later operation of these formulas can
 // turn finite again (every divisor is a finite variable), so a finite result proves the formula
@@ -147,8 +151,9 @@ void ContaminationRun::run(const ProgressHook& hook) {
         runPhase(out, [&] {
             std::int32_t i = 1;
             while (D > 1 && S > 0) {
-                S = evaluate([&] { return toDouble(solubleLoad<long double>(S, D, C, E, i, t, K)); },
-                             [&] { return toDouble(solubleLoad<CheckedExtended>(S, D, C, E, i, t, K)); });
+                S = evaluate(
+                    [&] { return toDouble(solubleLoad<long double>(S, D, C, E, i, t, K)); },
+                    [&] { return toDouble(solubleLoad<CheckedExtended>(S, D, C, E, i, t, K)); });
                 out.add(i, S, [&] { return std::max(share(D0 - D, D0 - 1), share(S0 - S, S0)); });
                 const long double step = stepSize(lnq, i);
                 D = toDouble(D - step);
@@ -167,9 +172,11 @@ void ContaminationRun::run(const ProgressHook& hook) {
         runPhase(out, [&] {
             std::int32_t j = 1;
             while (ph > 1 && W > 0) {
-                W = evaluate([&] { return toDouble(suspendedLoad<long double>(W, ph, A, B, j, K, t)); },
-                             [&] { return toDouble(suspendedLoad<CheckedExtended>(W, ph, A, B, j, K, t)); });
-                out.add(j, W, [&] { return std::max(share(ph0 - ph, ph0 - 1), share(W0 - W, W0)); });
+                W = evaluate(
+                    [&] { return toDouble(suspendedLoad<long double>(W, ph, A, B, j, K, t)); },
+                    [&] { return toDouble(suspendedLoad<CheckedExtended>(W, ph, A, B, j, K, t)); });
+                out.add(j, W,
+                        [&] { return std::max(share(ph0 - ph, ph0 - 1), share(W0 - W, W0)); });
                 const long double step = stepSize(lnq, j);
                 ph = toDouble(ph - step);
                 A = toDouble(A + step);
