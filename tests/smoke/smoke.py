@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Starts the real program in an X server, clicks its button, and checks that the curves appear.
+
+Run under xvfb-run. Needs xdotool and xwd. With SMOKE_SCREENSHOT=file.png the window is saved
+as a PNG after the run, for a person to look at.
+"""
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+CHARTS = {  # name: (client rectangle, test for the curve's colour)
+    "Chart1": ((336, 24, 400, 250), lambda r, g, b: b > r + 100 and b > g + 100),
+    "Chart2": ((16, 344, 400, 250), lambda r, g, b: r > g + 100 and r > b + 100),
+    "Chart3": ((456, 336, 400, 250), lambda r, g, b: g > r + 50 and g > b + 50),
+}
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def xdotool(*args, timeout=20):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True,
+                          timeout=timeout).stdout
+
+
+def capture(window):
+    """Returns (width, height, rows of (r, g, b)) of the window, read from xwd's output."""
+    data = subprocess.run(["xwd", "-silent", "-id", window], check=True,
+                          capture_output=True, timeout=20).stdout
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if bits_per_pixel != 32:
+        fail(f"unexpected xwd pixel size {bits_per_pixel}")
+    pixels = data[header_size + 12 * ncolors:]
+    fmt = "<I" if byte_order == 0 else ">I"
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    rows = []
+    for y in range(height):
+        line = pixels[y * bytes_per_line:y * bytes_per_line + 4 * width]
+        values = struct.unpack(f"{fmt[0]}{width}I", line)
+        rows.append([tuple((v & m) >> s for m, s in zip(masks, shifts)) for v in values])
+    return width, height, rows
+
+
+def curve_pixels(rows, rect, is_curve):
+    x0, y0, w, h = rect
+    return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if is_curve(*rows[y][x]))
+
+
+def save_png(path, width, height, rows):
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    app = subprocess.Popen([program], env=env)
+    try:
+        window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[0]
+        time.sleep(0.5)  # let the window settle at its place and paint
+        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (870, 640):
+            fail(f"window size {geometry['WIDTH']}x{geometry['HEIGHT']}, expected 870x640")
+        if (int(geometry["X"]), int(geometry["Y"])) != (213, 186):
+            fail(f"window at {geometry['X']},{geometry['Y']}, expected 213,186")
+
+        _, _, rows = capture(window)
+        for name, (rect, is_curve) in CHARTS.items():
+            if curve_pixels(rows, rect, is_curve):
+                fail(f"{name} shows a curve before any run")
+
+        xdotool("mousemove", "--window", window, "150", "236", "click", "1")
+
+        deadline = time.monotonic() + 10
+        missing = list(CHARTS)
+        while missing and time.monotonic() < deadline:
+            time.sleep(0.2)
+            width, height, rows = capture(window)
+            missing = [n for n, (rect, is_curve) in CHARTS.items() if not curve_pixels(rows, rect, is_curve)]
+        if os.environ.get("SMOKE_SCREENSHOT"):
+            save_png(os.environ["SMOKE_SCREENSHOT"], width, height, rows)
+        if missing:
+            fail("no curve drawn in " + ", ".join(missing))
+        if app.poll() is not None:
+            fail(f"the program ended with status {app.returncode}")
+        print("smoke: window shown at 213,186 870x640; a click drew all three curves")
+    finally:
+        app.terminate()
+        try:
+            app.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,50 @@
+#include "LongRunMonitor.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+// How often a long run lets the window repaint and the dialog react: smooth enough to look alive,
+// rare enough to cost the run next to nothing.
+constexpr qint64 kEventsIntervalMs = 30;
+constexpr int kBarSteps = 1000;
+
+} // namespace
+
+LongRunMonitor::LongRunMonitor(QWidget* parent, int delayMs)
+    : parent_(parent), delayMs_(delayMs), nextEventsAt_(delayMs) {
+    clock_.start();
+}
+
+LongRunMonitor::~LongRunMonitor() {
+    delete dialog_;
+}
+
+bool LongRunMonitor::operator()(const model::RunProgress& progress) {
+    const qint64 now = clock_.elapsed();
+    if (now < nextEventsAt_)
+        return true;
+    nextEventsAt_ = now + kEventsIntervalMs;
+
+    if (!dialog_) {
+        dialog_ = new QProgressDialog(parent_);
+        dialog_->setObjectName("RunProgressDialog");
+        dialog_->setWindowTitle(QCoreApplication::translate("LongRunMonitor", "Calculating"));
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setRange(0, 3 * kBarSteps);
+        dialog_->show();
+    }
+
+    const QLocale locale;
+    dialog_->setLabelText(QCoreApplication::translate("LongRunMonitor", "Phase %1 of 3, step %2")
+                              .arg(progress.phase)
+                              .arg(locale.toString(static_cast<qlonglong>(progress.step))));
+    dialog_->setValue((progress.phase - 1) * kBarSteps +
+                      static_cast<int>(progress.fraction * kBarSteps));
+    QCoreApplication::processEvents();
+    return !dialog_->wasCanceled();
+}

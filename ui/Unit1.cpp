@@ -1,0 +1,52 @@
+#include "Unit1.h"
+
+#include "ContaminationRun.h"
+#include "EditFieldTexts.h"
+#include "LongRunMonitor.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QShowEvent>
+#include <QTimer>
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), progressDelayMs_(LongRunMonitor::kDefaultDelayMs) {
+    setupUi(this);
+
+    // Each chart owns its series; the first one created is the one a run fills.
+    Series1 = new TLineSeries(Chart1, QStringLiteral("Series1"), clRed);
+    Series2 = new TLineSeries(Chart1, QStringLiteral("Series2"), clGreen);
+    Series3 = new TLineSeries(Chart1, QStringLiteral("Series3"), clYellow);
+    Series4 = new TLineSeries(Chart2, QStringLiteral("Series4"), clRed);
+    Series5 = new TLineSeries(Chart3, QStringLiteral("Series5"), clRed);
+
+    move(kFrameGeometry.topLeft());
+    Button1->setFocus();
+}
+
+void TForm1::Button1Click() {
+    const EditFieldTexts fields({Edit1, Edit2, Edit3, Edit4, Edit5});
+    LongRunMonitor monitor(this, progressDelayMs_);
+    model::ContaminationRun run(fields, *Chart2->series(0), *Chart3->series(0), *Chart1->series(0));
+    run.run([&monitor](const model::RunProgress& progress) { return monitor(progress); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!framed_) {
+        framed_ = true;
+        // The window manager adds its frame only once the window is mapped.
+        QTimer::singleShot(0, this, &TForm1::fitFrame);
+    }
+}
+
+void TForm1::fitFrame() {
+    const QRect frame = frameGeometry();
+    const int extraWidth = frame.width() - width();
+    const int extraHeight = frame.height() - height();
+    if (extraWidth > 0 || extraHeight > 0)
+        resize(kFrameGeometry.width() - extraWidth, kFrameGeometry.height() - extraHeight);
+    move(kFrameGeometry.topLeft());
+}

@@ -1,0 +1,43 @@
+// The main window: five input fields, the button that starts a contamination run, and the three
+// charts that keep every run's points. Its layout, texts, tab order and click binding come from
+// Unit1.ui; this class adds the result series and the click's behaviour.
+#pragma once
+
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+class TLineSeries;
+
+class TForm1 : public QWidget, private Ui::TForm1 {
+    Q_OBJECT
+public:
+    // The outer size and position of the window, frame included where there is one.
+    static constexpr QRect kFrameGeometry{213, 186, 870, 640};
+
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // How long a run may take before the progress dialog appears.
+    void setProgressDelay(int ms) { progressDelayMs_ = ms; }
+
+public slots:
+    // One contamination run from the fields' texts into the first series of the three charts.
+    // Errors leave this handler as exceptions, for the application's error display.
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitFrame();
+
+    TLineSeries* Series1;
+    TLineSeries* Series2;
+    TLineSeries* Series3;
+    TLineSeries* Series4;
+    TLineSeries* Series5;
+    int progressDelayMs_;
+    bool framed_ = false;
+};
+
+extern TForm1* Form1;
