@@ -1,5 +1,5 @@
-// Collects a phase's points and hands them to its series in blocks, so that a long phase pays
-// one virtual call per block instead of per step. Callers flush() before anything leaves the run.
+// Holds a block of a phase's points until they go to its series in one call, so that a long phase
+// pays one virtual call per block instead of one per step.
 #pragma once
 
 #include "ResultSeries.h"
@@ -15,24 +15,17 @@ public:
 
     PointBuffer(ResultSeries& series, TColor colour) : series_(series), colour_(colour) {}
 
-    // Returns true when the buffer has just filled up and wants a flush().
-    bool add(double x, double y) noexcept {
-        points_[size_++] = RunPoint{x, y};
-        return size_ == kCapacity;
-    }
+    RunPoint& operator[](std::size_t k) noexcept { return points_[k]; }
 
-    void flush() {
-        if (size_ == 0)
-            return;
-        const std::size_t n = size_;
-        size_ = 0;
-        series_.addPoints(std::span<const RunPoint>(points_.data(), n), colour_);
+    // Hands the first count points of the block to the series.
+    void deliver(std::size_t count) {
+        if (count > 0)
+            series_.addPoints(std::span<const RunPoint>(points_.data(), count), colour_);
     }
 
 private:
     ResultSeries& series_;
     TColor colour_;
-    std::size_t size_ = 0;
     std::array<RunPoint, kCapacity> points_;
 };
 
