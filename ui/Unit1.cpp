@@ -5,6 +5,7 @@
 #include "LongRunMonitor.h"
 #include "TChart.h"
 #include "TLineSeries.h"
+#include "ui_Unit1.h"
 
 #include <QShowEvent>
 #include <QTimer>
@@ -12,24 +13,28 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), progressDelayMs_(LongRunMonitor::kDefaultDelayMs) {
-    setupUi(this);
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()),
+      progressDelayMs_(LongRunMonitor::kDefaultDelayMs) {
+    ui_->setupUi(this);
 
     // Each chart owns its series; the first one created is the one a run fills.
-    Series1 = new TLineSeries(Chart1, QStringLiteral("Series1"), clRed);
-    Series2 = new TLineSeries(Chart1, QStringLiteral("Series2"), clGreen);
-    Series3 = new TLineSeries(Chart1, QStringLiteral("Series3"), clYellow);
-    Series4 = new TLineSeries(Chart2, QStringLiteral("Series4"), clRed);
-    Series5 = new TLineSeries(Chart3, QStringLiteral("Series5"), clRed);
+    Series1 = new TLineSeries(ui_->Chart1, QStringLiteral("Series1"), clRed);
+    Series2 = new TLineSeries(ui_->Chart1, QStringLiteral("Series2"), clGreen);
+    Series3 = new TLineSeries(ui_->Chart1, QStringLiteral("Series3"), clYellow);
+    Series4 = new TLineSeries(ui_->Chart2, QStringLiteral("Series4"), clRed);
+    Series5 = new TLineSeries(ui_->Chart3, QStringLiteral("Series5"), clRed);
 
     move(kFrameGeometry.topLeft());
-    Button1->setFocus();
+    ui_->Button1->setFocus();
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::Button1Click() {
-    const EditFieldTexts fields({Edit1, Edit2, Edit3, Edit4, Edit5});
+    const EditFieldTexts fields({ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5});
     LongRunMonitor monitor(this, progressDelayMs_);
-    model::ContaminationRun run(fields, *Chart2->series(0), *Chart3->series(0), *Chart1->series(0));
+    model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
+                                *ui_->Chart1->series(0));
     run.run([&monitor](const model::RunProgress& progress) { return monitor(progress); });
 }
 

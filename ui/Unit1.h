@@ -3,19 +3,24 @@
 // Unit1.ui; this class adds the result series and the click's behaviour.
 #pragma once
 
-#include "ui_Unit1.h"
-
+#include <QRect>
 #include <QWidget>
+#include <memory>
 
 class TLineSeries;
 
-class TForm1 : public QWidget, private Ui::TForm1 {
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     // The outer size and position of the window, frame included where there is one.
     static constexpr QRect kFrameGeometry{213, 186, 870, 640};
 
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // How long a run may take before the progress dialog appears.
     void setProgressDelay(int ms) { progressDelayMs_ = ms; }
@@ -31,6 +36,7 @@ protected:
 private:
     void fitFrame();
 
+    std::unique_ptr<Ui::TForm1> ui_;
     TLineSeries* Series1;
     TLineSeries* Series2;
     TLineSeries* Series3;
