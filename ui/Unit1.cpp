@@ -7,6 +7,7 @@
 #include "TLineSeries.h"
 #include "ui_Unit1.h"
 
+#include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -23,6 +24,10 @@ TForm1::TForm1(QWidget* parent)
     Series3 = new TLineSeries(ui_->Chart1, QStringLiteral("Series3"), clYellow);
     Series4 = new TLineSeries(ui_->Chart2, QStringLiteral("Series4"), clRed);
     Series5 = new TLineSeries(ui_->Chart3, QStringLiteral("Series5"), clRed);
+
+    // Labels size themselves to their text, so that the substitute font never clips a caption.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->resize(label->sizeHint().width(), label->height());
 
     move(kFrameGeometry.topLeft());
     ui_->Button1->setFocus();

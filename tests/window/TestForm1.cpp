@@ -107,16 +107,20 @@ private slots:
         QWidget* w = form->findChild<QWidget*>(name);
         QVERIFY(w);
         QCOMPARE(w->parentWidget(), form.get());
-        QCOMPARE(w->geometry(), geometry);
         if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A label keeps its place and height and takes the width its text needs.
+            QCOMPARE(w->pos(), geometry.topLeft());
+            QCOMPARE(w->height(), geometry.height());
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
             QCOMPARE(label->text(), text);
             QCOMPARE(label->buddy() ? label->buddy()->objectName() : QString(), buddy);
-            // A label's text must end before the field it names begins.
-            if (!buddy.isEmpty()) {
-                const int room = label->buddy()->x() - label->x();
-                QVERIFY2(label->fontMetrics().horizontalAdvance(text) < room, qPrintable(name));
-            }
-        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // A label before its field must end before the field begins.
+            if (!buddy.isEmpty() && label->buddy()->y() < label->y() + label->height())
+                QVERIFY(label->x() + label->width() <= label->buddy()->x());
+            return;
+        }
+        QCOMPARE(w->geometry(), geometry);
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             QCOMPARE(edit->text(), text);
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             QCOMPARE(b->text(), text);
