@@ -17,18 +17,7 @@ int TApplication::run() {
     return exec();
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const model::RunCancelled&) {
-        // The user stopped the run; that is no error to report.
-    } catch (const std::exception& error) {
-        showException(error);
-    }
-    return true;
-}
-
-QString TApplication::title() const {
+QString TApplication::title() {
     const QString name = QFileInfo(applicationFilePath()).completeBaseName();
     return name.left(1) + name.mid(1).toLower();
 }
@@ -39,9 +28,19 @@ QString TApplication::boxText(const QString& message) {
     return message;
 }
 
-void TApplication::showException(const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, title(), boxText(QString::fromUtf8(error.what())),
-                    QMessageBox::Ok, activeWindow());
+void TApplication::showException(std::exception_ptr error) noexcept {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const model::RunCancelled&) {
+        return; // the user stopped the run; nothing to report
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    QMessageBox box(QMessageBox::Critical, title(), boxText(message), QMessageBox::Ok,
+                    activeWindow());
     box.setObjectName("ErrorBox");
     box.exec();
 }

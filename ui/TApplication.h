@@ -1,6 +1,6 @@
 // The application object: creates the forms, runs the event loop, and is the program's default
-// error display: an exception that escapes an event handler is shown in a modal message box and
-// the event loop goes on.
+// error display: an exception that escapes an event handler run through handleExceptions() is
+// shown in a modal message box and the event loop goes on.
 #pragma once
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TApplication : public QApplication {
@@ -26,18 +27,28 @@ public:
     // Shows the main window and runs the event loop until it is closed.
     int run();
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    // Runs an event handler. Qt's own frames must never be unwound by an exception, so an error
+    // that leaves the handler is caught here, at the edge of the program's code, and shown.
+    template <class Handler> static void handleExceptions(Handler&& handler) noexcept {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (...) {
+            showException(std::current_exception());
+        }
+    }
+
+    // The error box for an exception: nothing for a run the user cancelled, otherwise a modal
+    // message box with the error icon, one OK button, the title() and the boxText() of the error.
+    static void showException(std::exception_ptr error) noexcept;
 
     // The program file's name without folder and extension, its first character unchanged and
     // the rest in lower case.
-    QString title() const;
+    static QString title();
 
     // The text the error box shows: the message with a full stop appended unless it is empty or
     // its last character's code is not above that of '.'.
     static QString boxText(const QString& message);
 
 private:
-    void showException(const std::exception& error);
-
     std::vector<std::unique_ptr<QWidget>> forms_;
 };

@@ -3,6 +3,7 @@
 #include "ContaminationRun.h"
 #include "EditFieldTexts.h"
 #include "LongRunMonitor.h"
+#include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
 #include "ui_Unit1.h"
@@ -36,11 +37,13 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
-    const EditFieldTexts fields({ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5});
-    LongRunMonitor monitor(this, progressDelayMs_);
-    model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
-                                *ui_->Chart1->series(0));
-    run.run([&monitor](const model::RunProgress& progress) { return monitor(progress); });
+    TApplication::handleExceptions([this] {
+        const EditFieldTexts fields({ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5});
+        LongRunMonitor monitor(this, progressDelayMs_);
+        model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
+                                    *ui_->Chart1->series(0));
+        run.run([&monitor](const model::RunProgress& progress) { return monitor(progress); });
+    });
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -27,7 +27,7 @@ public:
 
 public slots:
     // One contamination run from the fields' texts into the first series of the three charts.
-    // Errors leave this handler as exceptions, for the application's error display.
+    // An error ends the run and goes to the application's error display.
     void Button1Click();
 
 protected:

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
-        QCOMPARE(box.title, static_cast<TApplication*>(qApp)->title());
+        QCOMPARE(box.title, QStringLiteral("window-tests")); // the program file's name
         QCOMPARE(find<QLineEdit>(field.toLatin1().constData())->text(), text);
         QVERIFY(!button()->isDown());
         QCOMPARE(series("Chart1")->count(), 0u);
@@ -195,6 +195,31 @@ private slots:
             QCOMPARE(series("Chart2")->count(), 0u);
             QCOMPARE(series("Chart3")->count(), 0u);
         }
+    }
+
+    void boxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ends in a letter") << "Floating point overflow"
+                                          << "Floating point overflow.";
+        QTest::newRow("ends in a quote") << "'x' is"
+                                         << "'x' is.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ends in a full stop") << "Done."
+                                             << "Done.";
+        QTest::newRow("ends below the full stop") << "Stop!"
+                                                  << "Stop!";
+        QTest::newRow("ends in a bracket") << "(x)"
+                                           << "(x)";
+        QTest::newRow("ends above it") << "Why?"
+                                       << "Why?.";
+        QTest::newRow("ends in Cyrillic") << QStringLiteral("ошибка") << QStringLiteral("ошибка.");
+    }
+    void boxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(TApplication::boxText(message), shown);
     }
 
     void clickAfterFailedClickWorks() {
