@@ -1,5 +1,8 @@
 #include "CsvSeries.h"
 
+#include "OutputClosed.h"
+
+#include <cerrno>
 #include <charconv>
 
 std::size_t CsvSeries::addPoint(double x, double y, std::string_view, TColor) {
@@ -11,6 +14,8 @@ std::size_t CsvSeries::addPoint(double x, double y, std::string_view, TColor) {
     *p++ = ',';
     p = std::to_chars(p, row + sizeof row, y).ptr;
     *p++ = '\n';
-    std::fwrite(row, 1, static_cast<std::size_t>(p - row), out_);
+    const auto length = static_cast<std::size_t>(p - row);
+    if (std::fwrite(row, 1, length, out_) != length)
+        throw OutputClosed(errno);
     return count_++;
 }

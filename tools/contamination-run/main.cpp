@@ -3,11 +3,14 @@
 #include "ArgvFields.h"
 #include "ContaminationRun.h"
 #include "CsvSeries.h"
+#include "OutputClosed.h"
 #include "RunError.h"
 #include "SummarySeries.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +102,13 @@ int main(int argc, char** argv) {
             model::ContaminationRun(fields, soluble, suspended, total).run();
         } catch (const model::RunError& e) {
             failure = e.what();
+        } catch (const OutputClosed& e) {
+            // A reader that stopped reading wanted no more; any other write error is reported.
+            if (e.error() == EPIPE)
+                return 1;
+            std::fprintf(stderr, "contamination-run: cannot write the output: %s\n",
+                         std::strerror(e.error()));
+            return 1;
         }
     }
     const bool written = std::fflush(stdout) == 0;
