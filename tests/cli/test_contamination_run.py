@@ -1,0 +1,188 @@
+"""End-to-end tests of contamination-run: its CSV checked to the bit against an exact reference of
+the recurrence, the summary, the errors and the command line.
+
+usage: test_contamination_run.py PATH_TO_CONTAMINATION_RUN [unittest options]
+"""
+
+import itertools
+import os
+import signal
+import subprocess
+import sys
+import unittest
+from decimal import Decimal
+
+import reference_run
+
+PROGRAM = None
+STARTUP = ("300", "100", "90", "5", "10")
+CSV_HEADER = "phase,step,load"
+SUMMARY_HEADER = "phase,points,first_step,first_load,last_step,last_load"
+TIMEOUT = 30
+
+
+def run_program(*args):
+    return subprocess.run([PROGRAM, *args], capture_output=True, text=True, timeout=TIMEOUT)
+
+
+def first_lines(args, count):
+    """The first count lines of a run that may never end, which is then stopped."""
+    with subprocess.Popen([PROGRAM, *args], stdout=subprocess.PIPE, text=True) as proc:
+        lines = [line.rstrip("\n") for line in itertools.islice(proc.stdout, count)]
+        proc.kill()
+    return lines
+
+
+def digits(text):
+    """A decimal text as sign, significant digits and exponent, whatever its notation."""
+    return Decimal(text).normalize().as_tuple()
+
+
+def csv_rows(lines):
+    return [tuple(line.split(",")) for line in lines]
+
+
+class ReferenceComparison(unittest.TestCase):
+    """The program's points against the exact reference, compared as shortest decimal texts."""
+
+    # (N, C, D, ph, t) as the program gets them, the same as plain integers, and a row bound for
+    # runs whose last phase does not end.
+    CASES = [
+        ("start-up texts", STARTUP, None, None),
+        ("hex and blanks", (" 300", "$64", "0X5A", "+5", "0xa"), (300, 100, 90, 5, 10), None),
+        ("load runs out", ("1000", "7", "25", "3", "37"), None, None),
+        ("long total phase", ("5", "3", "4", "2", "7"), None, None),
+        ("range edges", ("2147483647", "-2147483648", "12", "3", "2147483647"), None, None),
+        ("t zero fails", ("300", "100", "90", "5", "0"), None, None),
+        ("negative load", ("-7", "100", "90", "5", "10"), None, None),
+        ("ph one", ("77", "5", "30", "1", "13"), None, None),
+        ("negative t", ("300", "100", "90", "5", "-10"), None, 1500),
+        ("negative C and t", ("123", "-50", "40", "4", "-3"), None, 1500),
+    ]
+
+    def compare(self, texts, numbers, bound):
+        expected = []
+        fault = None
+        try:
+            for point in itertools.islice(reference_run.run(*(numbers or texts)), bound):
+                expected.append(point)
+        except reference_run.Fault as e:
+            fault = str(e)
+
+        if bound is None:
+            result = run_program("--", *texts)
+            lines = result.stdout.splitlines()
+        else:
+            lines = first_lines(["--", *texts], bound + 1)
+        self.assertEqual(lines[0], CSV_HEADER)
+        rows = csv_rows(lines[1:])
+        self.assertEqual(len(rows), len(expected))
+        for row, (phase, step, load) in zip(rows, expected):
+            want = (phase, str(step), digits(repr(float(load))))
+            self.assertEqual((row[0], row[1], digits(row[2])), want, f"row {row}")
+        if bound is None:
+            if fault is None:
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+            else:
+                self.assertEqual((result.returncode, result.stderr), (1, fault + "\n"))
+
+    def test_cases(self):
+        for name, texts, numbers, bound in self.CASES:
+            with self.subTest(name):
+                self.compare(texts, numbers, bound)
+
+
+class CommandLine(unittest.TestCase):
+    def test_csv_lists_each_phase_in_step_order(self):
+        result = run_program(*STARTUP)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0], CSV_HEADER)
+        rows = csv_rows(lines[1:])
+        phases = [phase for phase, _ in itertools.groupby(row[0] for row in rows)]
+        self.assertEqual(phases, ["soluble", "suspended", "total"])
+        for phase, count in (("soluble", 89), ("suspended", 49), ("total", 80)):
+            steps = [int(row[1]) for row in rows if row[0] == phase]
+            self.assertEqual(steps, list(range(1, count + 1)))
+        self.assertIn(("suspended", "1", "99.5198"), rows)
+        self.assertIn(("total", "1", "299.541"), rows)
+
+    def test_summary_matches_the_full_output(self):
+        for texts in (STARTUP, ("300", "100", "1", "5", "10"), ("300", "100", "90", "5", "0")):
+            with self.subTest(texts=texts):
+                full = run_program(*texts)
+                summary = run_program("--summary", *texts)
+                self.assertEqual(summary.returncode, full.returncode)
+                self.assertEqual(summary.stderr, full.stderr)
+                rows = csv_rows(full.stdout.splitlines()[1:])
+                expected = [SUMMARY_HEADER]
+                for phase in ("soluble", "suspended", "total"):
+                    mine = [row for row in rows if row[0] == phase]
+                    ends = (mine[0][1:] + mine[-1][1:]) if mine else ("",) * 4
+                    expected.append(",".join((phase, str(len(mine))) + ends))
+                self.assertEqual(summary.stdout.splitlines(), expected)
+
+    def test_failed_run_prints_the_points_before_the_error(self):
+        result = run_program("300", "100", "90", "5", "0")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "Invalid floating point operation\n")
+        rows = csv_rows(result.stdout.splitlines()[1:])
+        self.assertEqual([row[0] for row in rows], ["soluble"] * 89 + ["suspended"] * 49)
+        self.assertEqual({row[2] for row in rows}, {"200", "100"})
+
+    def test_bad_text_prints_no_point(self):
+        result = run_program("300", "100", "abc", "5", "10")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, CSV_HEADER + "\n")
+        self.assertEqual(result.stderr, "'abc' is not a valid integer value\n")
+
+    def test_usage_errors(self):
+        for args in ((), STARTUP[:4], STARTUP + ("1",), ("--bogus",) + STARTUP,
+                     ("--5",) + STARTUP[1:]):
+            with self.subTest(args=args):
+                result = run_program(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, "")
+                self.assertIn("usage: contamination-run", result.stderr)
+
+    def test_double_dash_ends_the_options(self):
+        # After "--" a text that looks like an option is a field text like any other.
+        result = run_program("--", "--5", *STARTUP[1:])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "'--5' is not a valid integer value\n")
+        self.assertEqual(run_program("--", "--summary", *STARTUP).returncode, 2)
+
+    def test_help(self):
+        for option in ("--help", "-h"):
+            with self.subTest(option):
+                result = run_program(option)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith("usage: contamination-run"))
+
+    def test_endless_run_into_head_ends_quietly(self):
+        # Also with SIGPIPE ignored, as some launchers leave it: then only the write error can
+        # tell the program that nobody reads any more.
+        for sigpipe in (signal.SIG_DFL, signal.SIG_IGN):
+            with self.subTest(sigpipe=sigpipe):
+                # In its own process group, so that a pipeline which does not end can be
+                # stopped as a whole.
+                with subprocess.Popen(
+                        ["sh", "-c", '"$0" -- 300 100 90 5 -10 | head -n 5', PROGRAM],
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                        start_new_session=True,
+                        preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe)) as shell:
+                    try:
+                        out, err = shell.communicate(timeout=TIMEOUT)
+                    except subprocess.TimeoutExpired:
+                        os.killpg(shell.pid, signal.SIGKILL)
+                        self.fail("the run went on after head had ended")
+                self.assertEqual((shell.returncode, err), (0, ""))
+                lines = out.splitlines()
+                self.assertEqual(lines[0], CSV_HEADER)
+                self.assertEqual([row[:2] for row in csv_rows(lines[1:])],
+                                 [("soluble", str(k)) for k in range(1, 5)])
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()
