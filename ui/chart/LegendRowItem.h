@@ -1,0 +1,28 @@
+// A legend row of a chart: a short line and a text, both in the row's colour. Rows stand for a
+// series or for a single point, which the chart library's own items cannot.
+#pragma once
+
+#include "LegendRow.h"
+
+#include <qcustomplot.h>
+
+namespace chart {
+
+class LegendRowItem : public QCPAbstractLegendItem {
+public:
+    LegendRowItem(QCPLegend* legend, LegendRow row);
+
+    const LegendRow& row() const { return row_; }
+    QSize minimumOuterSizeHint() const override;
+
+    // Height of one row in this legend, margins included.
+    static int rowHeight(const QCPLegend* legend);
+
+protected:
+    void draw(QCPPainter* painter) override;
+
+private:
+    LegendRow row_;
+};
+
+} // namespace chart

@@ -1,0 +1,70 @@
+// A growable array of trivially copyable values in a memory mapping of its own: growing never
+// copies (the kernel moves the pages), and pages not yet written cost no memory.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <sys/mman.h>
+#include <type_traits>
+#include <unistd.h>
+#include <utility>
+
+namespace chart {
+
+template <class T> class PageArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PageArray() = default;
+    ~PageArray() { release(); }
+    PageArray(const PageArray&) = delete;
+    PageArray& operator=(const PageArray&) = delete;
+    PageArray(PageArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+    PageArray& operator=(PageArray&& other) noexcept {
+        if (this != &other) {
+            release();
+            data_ = std::exchange(other.data_, nullptr);
+            bytes_ = std::exchange(other.bytes_, 0);
+        }
+        return *this;
+    }
+
+    T* data() noexcept { return data_; }
+    const T* data() const noexcept { return data_; }
+    T& operator[](std::size_t i) noexcept { return data_[i]; }
+    const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+    std::size_t capacity() const noexcept { return bytes_ / sizeof(T); }
+    std::size_t mappedBytes() const noexcept { return bytes_; }
+
+    // Makes room for at least n values, keeping the current ones. Grows by a quarter at least so
+    // that many small reserves stay cheap; the untouched tail is address space, not memory.
+    void reserve(std::size_t n) {
+        if (n <= capacity())
+            return;
+        const std::size_t wanted = std::max(n, capacity() + capacity() / 4) * sizeof(T);
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = (wanted + page - 1) / page * page;
+        void* p = data_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                   : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        data_ = static_cast<T*>(p);
+        bytes_ = bytes;
+    }
+
+    void release() noexcept {
+        if (data_ != nullptr)
+            munmap(data_, bytes_);
+        data_ = nullptr;
+        bytes_ = 0;
+    }
+
+private:
+    T* data_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+} // namespace chart

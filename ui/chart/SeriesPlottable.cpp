@@ -1,0 +1,243 @@
+#include "SeriesPlottable.h"
+
+#include "ColumnReduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace chart {
+
+namespace {
+
+QColor toQColor(TColor colour) {
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
+}
+
+bool finite(const QPointF& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Liang-Barsky: cuts a segment to the rectangle. Far-off points must not reach the paint engine,
+// whose fixed-point coordinates would overflow when the view is zoomed in deeply.
+bool clipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0;
+    double t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    if (t1 < 1)
+        b = start + QPointF(dx * t1, dy * t1);
+    if (t0 > 0)
+        a = start + QPointF(dx * t0, dy * t0);
+    return true;
+}
+
+double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, ab) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF d = p - (a + t * ab);
+    return std::hypot(d.x(), d.y());
+}
+
+} // namespace
+
+SeriesPlottable::SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const SeriesData& data)
+    : QCPAbstractPlottable(keyAxis, valueAxis), data_(data) {
+    // One-pixel lines without smoothing: crisp, and far quicker on dense curves.
+    setAntialiased(false);
+    setSelectable(QCP::stNone);
+    setBrush(Qt::NoBrush);
+}
+
+QPointF SeriesPlottable::pixel(std::size_t i) const {
+    return coordsToPixels(data_.x(i), data_.y(i));
+}
+
+const std::vector<std::size_t>& SeriesPlottable::picked(int columns) {
+    const QCPRange range = mKeyAxis->range();
+    if (!cache_.valid || cache_.revision != data_.revision() || cache_.keyLower != range.lower ||
+        cache_.keyUpper != range.upper || cache_.columns != columns) {
+        ColumnReduction::reduce(data_.xs(), data_.ys(), data_.colours(), data_.size(), range.lower,
+                                range.upper, columns, cache_.picked);
+        cache_.valid = true;
+        cache_.revision = data_.revision();
+        cache_.keyLower = range.lower;
+        cache_.keyUpper = range.upper;
+        cache_.columns = columns;
+    }
+    return cache_.picked;
+}
+
+void SeriesPlottable::draw(QCPPainter* painter) {
+    if (data_.empty() || !mKeyAxis || !mValueAxis)
+        return;
+    const QRect area = mKeyAxis->axisRect()->rect();
+    const int columns =
+        std::max(1, mKeyAxis->orientation() == Qt::Horizontal ? area.width() : area.height());
+    const std::vector<std::size_t>& points = picked(columns);
+    const TColor* colour = data_.colours();
+    const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
+
+    applyDefaultAntialiasingHint(painter);
+    painter->setBrush(Qt::NoBrush);
+    QPolygonF line;
+    TColor lineColour = 0;
+    auto flush = [&] {
+        if (line.size() >= 2) {
+            QPen pen(toQColor(lineColour), 1);
+            pen.setCosmetic(true);
+            painter->setPen(pen);
+            painter->drawPolyline(line);
+        }
+        line.clear();
+    };
+    for (std::size_t t = 1; t < points.size(); ++t) {
+        const QPointF from = pixel(points[t - 1]);
+        const QPointF to = pixel(points[t]);
+        QPointF a = from;
+        QPointF b = to;
+        if (!finite(a) || !finite(b) || !clipSegment(clip, a, b)) {
+            flush();
+            continue;
+        }
+        const TColor c = colour[points[t]];
+        if (!line.isEmpty() && (c != lineColour || line.back() != a))
+            flush();
+        if (line.isEmpty()) {
+            line << a;
+            lineColour = c;
+        }
+        line << b;
+        if (b != to)
+            flush();
+    }
+    flush();
+}
+
+void SeriesPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    painter->setPen(mPen);
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
+std::optional<std::size_t> SeriesPlottable::pointNear(const QPointF& pos, double tolerance,
+                                                      double* distance) const {
+    const std::size_t n = data_.size();
+    if (n == 0 || !mKeyAxis || !mValueAxis)
+        return std::nullopt;
+    const double along = mKeyAxis->orientation() == Qt::Horizontal ? pos.x() : pos.y();
+    const double k0 = mKeyAxis->pixelToCoord(along - tolerance);
+    const double k1 = mKeyAxis->pixelToCoord(along + tolerance);
+    const std::size_t lo = data_.lowerBound(std::min(k0, k1));
+    const std::size_t hi = data_.upperBound(std::max(k0, k1));
+    // The neighbours outside the window matter too: a line to them may cross it.
+    const std::size_t begin = lo > 0 ? lo - 1 : 0;
+    const std::size_t end = std::min(n, hi + 1);
+
+    double toLine = std::numeric_limits<double>::infinity();
+    double toPoint = std::numeric_limits<double>::infinity();
+    std::size_t nearest = begin;
+    QPointF previous;
+    bool havePrevious = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const QPointF p = pixel(i);
+        if (!finite(p)) {
+            havePrevious = false;
+            continue;
+        }
+        const QPointF d = p - pos;
+        const double r = std::hypot(d.x(), d.y());
+        if (r < toPoint) {
+            toPoint = r;
+            nearest = i;
+        }
+        toLine = std::min(toLine, havePrevious ? segmentDistance(pos, previous, p) : r);
+        previous = p;
+        havePrevious = true;
+    }
+    if (!(toLine <= tolerance))
+        return std::nullopt;
+    if (distance != nullptr)
+        *distance = toLine;
+    return nearest;
+}
+
+double SeriesPlottable::selectTest(const QPointF& pos, bool onlySelectable,
+                                   QVariant* details) const {
+    Q_UNUSED(details)
+    if (onlySelectable && mSelectable == QCP::stNone)
+        return -1;
+    double distance = -1;
+    if (!pointNear(pos, mParentPlot->selectionTolerance(), &distance))
+        return -1;
+    return distance;
+}
+
+QCPRange SeriesPlottable::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    foundRange = false;
+    const std::size_t n = data_.size();
+    if (n == 0)
+        return QCPRange();
+    std::size_t first = 0;
+    std::size_t last = n;
+    if (inSignDomain == QCP::sdPositive)
+        first = data_.upperBound(0);
+    else if (inSignDomain == QCP::sdNegative)
+        last = data_.lowerBound(0);
+    while (first < last && !std::isfinite(data_.x(first)))
+        ++first;
+    while (last > first && !std::isfinite(data_.x(last - 1)))
+        --last;
+    if (first >= last)
+        return QCPRange();
+    foundRange = true;
+    return QCPRange(data_.x(first), data_.x(last - 1));
+}
+
+QCPRange SeriesPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
+                                        const QCPRange& inKeyRange) const {
+    foundRange = false;
+    const bool wholeKeyRange = inKeyRange == QCPRange();
+    double lower = 0;
+    double upper = 0;
+    if (wholeKeyRange && inSignDomain == QCP::sdBoth) {
+        // Kept up to date as points arrive, so fitting the axes never walks the points.
+        foundRange = data_.yRange(lower, upper);
+        return foundRange ? QCPRange(lower, upper) : QCPRange();
+    }
+    const std::size_t first = wholeKeyRange ? 0 : data_.lowerBound(inKeyRange.lower);
+    const std::size_t last = wholeKeyRange ? data_.size() : data_.upperBound(inKeyRange.upper);
+    const double* y = data_.ys();
+    for (std::size_t i = first; i < last; ++i) {
+        const double v = y[i];
+        if (!std::isfinite(v) || (inSignDomain == QCP::sdPositive && v <= 0) ||
+            (inSignDomain == QCP::sdNegative && v >= 0))
+            continue;
+        if (!foundRange || v < lower)
+            lower = v;
+        if (!foundRange || v > upper)
+            upper = v;
+        foundRange = true;
+    }
+    return foundRange ? QCPRange(lower, upper) : QCPRange();
+}
+
+} // namespace chart

@@ -1,0 +1,253 @@
+#include "TChart.h"
+
+#include "LegendRowItem.h"
+#include "SeriesPlottable.h"
+#include "TLineSeries.h"
+
+#include <QHelpEvent>
+#include <QLocale>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Drags shorter than this in both directions are taken for a click.
+constexpr int kMinDragPixels = 3;
+// How close the mouse must come to a curve for its tooltip.
+constexpr double kToolTipPixels = 6;
+
+// Values as a reader wants them: up to three decimals, no trailing zeros.
+QString valueText(double value) {
+    const QLocale locale;
+    if (!std::isfinite(value) || std::abs(value) >= 1e15)
+        return locale.toString(value, 'g', 15);
+    QString text = locale.toString(value, 'f', 3);
+    const QString point = locale.decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
+}
+
+} // namespace
+
+TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoAddPlottableToLegend(false);
+    setBackground(palette().window());
+    // The back wall: white, but not filled, so the chart's own background shows through.
+    axisRect()->setBackground(QBrush(Qt::white, Qt::NoBrush));
+
+    title_->setText(QStringLiteral("TChart"));
+    title_->setFont(font());
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, title_);
+
+    // The legend leaves the plot area for a column of its own at the right, top-aligned.
+    auto* side = new QCPLayoutGrid;
+    plotLayout()->addElement(1, 1, side);
+    axisRect()->insetLayout()->take(legend);
+    side->addElement(0, 0, legend);
+    side->addElement(1, 0, new QCPLayoutElement(this));
+    side->setRowStretchFactor(0, 0.001);
+    side->setMargins(QMargins(0, 0, 0, 0));
+    plotLayout()->setColumnStretchFactor(1, 0.001);
+    legend->setVisible(true);
+    legend->setFont(font());
+    legend->setIconSize(16, 8);
+    legend->setIconTextPadding(4);
+    legend->setMargins(QMargins(3, 2, 3, 2));
+    legend->setBrush(Qt::white);
+
+    xAxis->setTickLabelFont(font());
+    yAxis->setTickLabelFont(font());
+
+    setSelectionRectMode(QCP::srmCustom);
+    connect(selectionRect(), &QCPSelectionRect::accepted, this, &TChart::finishDrag);
+    connect(this, &QCustomPlot::beforeReplot, this, &TChart::prepareReplot);
+}
+
+TChart::~TChart() {
+    for (auto it = series_.rbegin(); it != series_.rend(); ++it)
+        delete *it;
+}
+
+QString TChart::titleText() const {
+    return title_->text();
+}
+
+void TChart::setTitleText(const QString& text) {
+    title_->setText(text);
+    replot(rpQueuedReplot);
+}
+
+void TChart::adopt(TLineSeries* series) {
+    series_.push_back(series);
+    seriesChanged();
+}
+
+void TChart::seriesChanged() {
+    replot(rpQueuedReplot);
+}
+
+void TChart::prepareReplot() {
+    if (autoRange_)
+        fitAxes();
+    updateLegend();
+}
+
+void TChart::fitAxes() {
+    rescaleAxes();
+}
+
+void TChart::restoreAutoRange() {
+    autoRange_ = true;
+    fitAxes();
+    replot(rpQueuedReplot);
+}
+
+int TChart::legendRowsThatFit() const {
+    const QCPLayoutGrid* layout = plotLayout();
+    const int available =
+        height() - layout->margins().top() - layout->margins().bottom() -
+        static_cast<const QCPLayoutElement*>(title_)->minimumOuterSizeHint().height() -
+        layout->rowSpacing() - legend->margins().top() - legend->margins().bottom();
+    const int row = chart::LegendRowItem::rowHeight(legend) + legend->rowSpacing();
+    return std::max(0, (available + legend->rowSpacing()) / std::max(1, row));
+}
+
+void TChart::updateLegend() {
+    const int fit = legendRowsThatFit();
+    QList<chart::LegendRow> rows;
+    if (series_.size() >= 2) {
+        for (const TLineSeries* s : series_) {
+            if (rows.size() >= fit)
+                break;
+            rows.append({s->name(), s->seriesColor()});
+        }
+    } else if (series_.size() == 1) {
+        const TLineSeries* s = series_.front();
+        const std::size_t shown = std::min(s->count(), static_cast<std::size_t>(fit));
+        for (std::size_t i = 0; i < shown; ++i) {
+            QString text = valueText(s->yValue(i));
+            const QString label = s->label(i);
+            if (!label.isEmpty())
+                text += QLatin1Char(' ') + label;
+            rows.append({text, s->color(i)});
+        }
+    }
+    if (rows == legendRows())
+        return;
+    legend->clearItems();
+    for (const chart::LegendRow& row : rows)
+        legend->addItem(new chart::LegendRowItem(legend, row));
+    legend->setVisible(!rows.isEmpty());
+}
+
+QList<chart::LegendRow> TChart::legendRows() const {
+    QList<chart::LegendRow> rows;
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (const auto* item = dynamic_cast<const chart::LegendRowItem*>(legend->item(i)))
+            rows.append(item->row());
+    return rows;
+}
+
+QString TChart::toolTipAt(const QPoint& pos) const {
+    const TLineSeries* best = nullptr;
+    std::size_t index = 0;
+    double bestDistance = 0;
+    for (const TLineSeries* s : series_) {
+        double distance = 0;
+        if (const auto i = s->plottable()->pointNear(pos, kToolTipPixels, &distance)) {
+            if (best == nullptr || distance < bestDistance) {
+                best = s;
+                index = *i;
+                bestDistance = distance;
+            }
+        }
+    }
+    if (best == nullptr)
+        return {};
+    return tr("Step %1\nLoad %2")
+        .arg(valueText(best->xValue(index)), valueText(best->yValue(index)));
+}
+
+bool TChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QCustomPlot::event(event);
+}
+
+void TChart::mousePressEvent(QMouseEvent* event) {
+    // Right drags scroll; the chart library only drags with the left button, which zooms here.
+    if (event->button() == Qt::RightButton) {
+        panning_ = true;
+        panStart_ = event->pos();
+        panKeys_ = xAxis->range();
+        panValues_ = yAxis->range();
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragStart_ = event->pos();
+    QCustomPlot::mousePressEvent(event);
+}
+
+void TChart::mouseMoveEvent(QMouseEvent* event) {
+    if (panning_) {
+        panTo(event->pos());
+        return;
+    }
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_ && event->button() == Qt::RightButton) {
+        panTo(event->pos());
+        panning_ = false;
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void TChart::panTo(const QPoint& pos) {
+    if (pos == panStart_)
+        return;
+    // Measured against the ranges at the press, so that the data follows the mouse exactly.
+    xAxis->setRange(panKeys_);
+    yAxis->setRange(panValues_);
+    const double dx = xAxis->pixelToCoord(panStart_.x()) - xAxis->pixelToCoord(pos.x());
+    const double dy = yAxis->pixelToCoord(panStart_.y()) - yAxis->pixelToCoord(pos.y());
+    xAxis->setRange(panKeys_ + dx);
+    yAxis->setRange(panValues_ + dy);
+    autoRange_ = false;
+    replot(rpQueuedReplot);
+}
+
+void TChart::finishDrag(const QRect& rect, QMouseEvent* event) {
+    Q_UNUSED(rect)
+    const QPoint end = event->pos();
+    const int dx = end.x() - dragStart_.x();
+    const int dy = end.y() - dragStart_.y();
+    if (dx >= kMinDragPixels && dy >= kMinDragPixels) {
+        xAxis->setRange(xAxis->pixelToCoord(dragStart_.x()), xAxis->pixelToCoord(end.x()));
+        yAxis->setRange(yAxis->pixelToCoord(end.y()), yAxis->pixelToCoord(dragStart_.y()));
+        autoRange_ = false;
+        replot(rpQueuedReplot);
+    } else if (dx <= -kMinDragPixels || dy <= -kMinDragPixels) {
+        restoreAutoRange();
+    }
+}

@@ -1,0 +1,67 @@
+// A flat line chart with a title, automatic axes, a legend at the right, zoom and scroll by mouse;
+// it owns its TLineSeries in creation order and redraws once control returns to the event loop.
+#pragma once
+
+#include "LegendRow.h"
+
+#include <QList>
+#include <QString>
+#include <qcustomplot.h>
+#include <vector>
+
+class TLineSeries;
+
+class TChart : public QCustomPlot {
+    Q_OBJECT
+    Q_PROPERTY(QString titleText READ titleText WRITE setTitleText)
+
+public:
+    explicit TChart(QWidget* parent = nullptr);
+    ~TChart() override;
+
+    int seriesCount() const { return static_cast<int>(series_.size()); }
+    // In creation order; series(0) is the chart's first series.
+    TLineSeries* series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
+
+    QString titleText() const;
+    void setTitleText(const QString& text);
+
+    // The rows of the legend as of its last layout: one per series when there are two or more
+    // series, else one per point, as many as fit.
+    QList<chart::LegendRow> legendRows() const;
+
+    // Whether the axes follow the data, as they do until the user zooms or scrolls.
+    bool isAutoRange() const { return autoRange_; }
+    void restoreAutoRange();
+
+    // The text shown when the mouse rests at `pos`: the step and load of the nearest point of a
+    // curve passing near it, or nothing.
+    QString toolTipAt(const QPoint& pos) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class TLineSeries;
+    void adopt(TLineSeries* series);
+    void seriesChanged();
+
+    void prepareReplot();
+    void fitAxes();
+    void updateLegend();
+    int legendRowsThatFit() const;
+    void finishDrag(const QRect& rect, QMouseEvent* event);
+    void panTo(const QPoint& pos);
+
+    std::vector<TLineSeries*> series_;
+    QCPTextElement* title_;
+    bool autoRange_ = true;
+    QPoint dragStart_;
+    bool panning_ = false;
+    QPoint panStart_;
+    QCPRange panKeys_;
+    QCPRange panValues_;
+};

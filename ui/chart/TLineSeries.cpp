@@ -1,0 +1,48 @@
+#include "TLineSeries.h"
+
+#include "SeriesFullError.h"
+#include "SeriesPlottable.h"
+#include "TChart.h"
+
+TLineSeries::TLineSeries(TChart* chart, const QString& name, TColor seriesColor)
+    : chart_(chart), name_(name), seriesColor_(seriesColor), data_(kMaxPoints),
+      plottable_(new chart::SeriesPlottable(chart->xAxis, chart->yAxis, data_)) {
+    plottable_->setName(name);
+    plottable_->setPen(QPen(QColor::fromRgb(static_cast<QRgb>(0xFF000000u | seriesColor))));
+    chart->adopt(this);
+}
+
+TLineSeries::~TLineSeries() {
+    // The plottable draws from data_, so it must not outlive this series.
+    chart_->removePlottable(plottable_);
+}
+
+std::size_t TLineSeries::addPoint(double x, double y, std::string_view label, TColor colour) {
+    try {
+        const std::size_t position = data_.add(x, y, label, colour);
+        changed();
+        return position;
+    } catch (const SeriesFullError&) {
+        changed();
+        throw;
+    }
+}
+
+void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colour) {
+    try {
+        data_.add(points, colour);
+    } catch (const SeriesFullError&) {
+        changed();
+        throw;
+    }
+    changed();
+}
+
+QString TLineSeries::label(std::size_t i) const {
+    const std::string_view text = data_.label(i);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TLineSeries::changed() {
+    chart_->seriesChanged();
+}

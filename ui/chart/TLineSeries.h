@@ -1,0 +1,54 @@
+// A line series of a TChart: keeps its points in ascending order of x (an equal x goes after
+// those already there), at most kMaxPoints of them, and has its chart redrawn after a change.
+#pragma once
+
+#include "ResultSeries.h"
+#include "SeriesData.h"
+#include "TColor.h"
+
+#include <QString>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+class TChart;
+
+namespace chart {
+class SeriesPlottable;
+}
+
+class TLineSeries : public model::ResultSeries {
+public:
+    static constexpr std::size_t kMaxPoints = 10'000'000;
+
+    // Appends itself to the chart's series; the chart owns it and deletes it.
+    TLineSeries(TChart* chart, const QString& name, TColor seriesColor);
+    ~TLineSeries() override;
+    TLineSeries(const TLineSeries&) = delete;
+    TLineSeries& operator=(const TLineSeries&) = delete;
+
+    // Both throw SeriesFullError past kMaxPoints, after storing the points that fit.
+    std::size_t addPoint(double x, double y, std::string_view label, TColor colour) override;
+    void addPoints(std::span<const model::RunPoint> points, TColor colour) override;
+
+    std::size_t count() const { return data_.size(); }
+    double xValue(std::size_t i) const { return data_.x(i); }
+    double yValue(std::size_t i) const { return data_.y(i); }
+    TColor color(std::size_t i) const { return data_.colour(i); }
+    QString label(std::size_t i) const;
+
+    QString name() const { return name_; }
+    TColor seriesColor() const { return seriesColor_; }
+    TChart* chart() const { return chart_; }
+    const chart::SeriesData& data() const { return data_; }
+    chart::SeriesPlottable* plottable() const { return plottable_; }
+
+private:
+    void changed();
+
+    TChart* chart_;
+    QString name_;
+    TColor seriesColor_;
+    chart::SeriesData data_;
+    chart::SeriesPlottable* plottable_;
+};
