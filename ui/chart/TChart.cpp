@@ -17,6 +17,8 @@ namespace {
 constexpr int kMinDragPixels = 3;
 // How close the mouse must come to a curve for its tooltip.
 constexpr double kToolTipPixels = 6;
+// Keeps the legend's frame off the chart's right and bottom edges.
+const QMargins kLegendMargins(0, 0, 4, 4);
 
 // Values as a reader wants them: up to three decimals, no trailing zeros.
 QString valueText(double value) {
@@ -49,13 +51,13 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement
     plotLayout()->addElement(0, 0, title_);
 
     // The legend leaves the plot area for a column of its own at the right, top-aligned.
-    auto* side = new QCPLayoutGrid;
-    plotLayout()->addElement(1, 1, side);
+    side_ = new QCPLayoutGrid;
+    plotLayout()->addElement(1, 1, side_);
     axisRect()->insetLayout()->take(legend);
-    side->addElement(0, 0, legend);
-    side->addElement(1, 0, new QCPLayoutElement(this));
-    side->setRowStretchFactor(0, 0.001);
-    side->setMargins(QMargins(0, 0, 0, 0));
+    side_->addElement(0, 0, legend);
+    side_->addElement(1, 0, new QCPLayoutElement(this));
+    side_->setRowStretchFactor(0, 0.001);
+    side_->setMargins(kLegendMargins);
     plotLayout()->setColumnStretchFactor(1, 0.001);
     legend->setVisible(true);
     legend->setFont(font());

@@ -58,6 +58,7 @@ private:
 
     std::vector<TLineSeries*> series_;
     QCPTextElement* title_;
+    QCPLayoutGrid* side_;
     bool autoRange_ = true;
     QPoint dragStart_;
     bool panning_ = false;

@@ -1,0 +1,302 @@
+// The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
+// deferred redrawing and the point budget of a series.
+#include "SeriesFullError.h"
+#include "SeriesPlottable.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QColor qcolor(TColor c) {
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | c));
+}
+
+// Counts the pixels of exactly this colour in a square around a point.
+int pixelsNear(const QImage& image, QPointF at, TColor colour, int radius = 2) {
+    int found = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p(qRound(at.x()) + dx, qRound(at.y()) + dy);
+            if (image.rect().contains(p) && image.pixelColor(p) == qcolor(colour))
+                ++found;
+        }
+    return found;
+}
+
+void drag(QWidget* widget, Qt::MouseButton button, QPoint from, QPoint to) {
+    QTest::mousePress(widget, button, Qt::NoModifier, from);
+    QTest::mouseMove(widget, (from + to) / 2);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, button, Qt::NoModifier, to);
+}
+
+void compareRange(const QCPRange& actual, double lower, double upper, const char* what) {
+    const double tolerance = 1e-9 * std::max(1.0, std::abs(upper - lower));
+    QVERIFY2(std::abs(actual.lower - lower) < tolerance &&
+                 std::abs(actual.upper - upper) < tolerance,
+             qPrintable(QStringLiteral("%1: [%2, %3] instead of [%4, %5]")
+                            .arg(what)
+                            .arg(actual.lower)
+                            .arg(actual.upper)
+                            .arg(lower)
+                            .arg(upper)));
+}
+
+} // namespace
+
+class TestTChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void startsAsTheFormExpects() {
+        TChart chart;
+        QCOMPARE(chart.titleText(), QStringLiteral("TChart"));
+        QCOMPARE(chart.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(chart.axisRect()->backgroundBrush().style(), Qt::NoBrush);
+        QCOMPARE(chart.axisRect()->backgroundBrush().color(), QColor(Qt::white));
+        chart.setProperty("titleText", QStringLiteral("Other"));
+        QCOMPARE(chart.titleText(), QStringLiteral("Other"));
+
+        auto* first = new TLineSeries(&chart, "Series1", clRed);
+        auto* second = new TLineSeries(&chart, "Series2", clGreen);
+        QCOMPARE(chart.seriesCount(), 2);
+        QCOMPARE(chart.series(0), first);
+        QCOMPARE(chart.series(1), second);
+        QCOMPARE(second->name(), QStringLiteral("Series2"));
+        QCOMPARE(second->seriesColor(), clGreen);
+    }
+
+    void addingPointsDrawsOnceAfterwards() {
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        QCoreApplication::processEvents();
+        QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+        for (int i = 1; i <= 50; ++i)
+            QCOMPARE(series->addPoint(i, i * i, {}, clBlue), std::size_t(i - 1));
+        const model::RunPoint more[] = {{0.5, 1}, {60, 2}};
+        series->addPoints(more, clBlue);
+        QCOMPARE(replots.count(), 0);
+        QTRY_COMPARE(replots.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(replots.count(), 1);
+        QCOMPARE(series->count(), std::size_t(52));
+        QCOMPARE(series->xValue(0), 0.5);
+    }
+
+    void legendOfSeveralSeriesNamesThem() {
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series1 = new TLineSeries(&chart, "Series1", clRed);
+        new TLineSeries(&chart, "Series2", clGreen);
+        new TLineSeries(&chart, "Series3", clYellow);
+        for (int i = 1; i <= 80; ++i)
+            series1->addPoint(i, 300 - i, {}, clBlue);
+        chart.replot();
+        const QList<chart::LegendRow> expected{
+            {"Series1", clRed}, {"Series2", clGreen}, {"Series3", clYellow}};
+        QCOMPARE(chart.legendRows(), expected);
+    }
+
+    void legendOfOneSeriesListsItsPoints() {
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series4", clRed);
+        chart.replot();
+        QVERIFY(chart.legendRows().isEmpty());
+        series->addPoint(2, 5.5, {}, clGreen);
+        series->addPoint(1, 3.25, {}, clRed);
+        const model::RunPoint run[] = {{1.5, 1000}, {3, -2.125}};
+        series->addPoints(run, clBlue);
+        series->addPoint(2.5, 0.0004, "mark", clYellow);
+        chart.replot();
+        const QList<chart::LegendRow> expected{{"3.25", clRed},
+                                               {"1000", clBlue},
+                                               {"5.5", clGreen},
+                                               {"0 mark", clYellow},
+                                               {"-2.125", clBlue}};
+        QCOMPARE(chart.legendRows(), expected);
+    }
+
+    void legendShowsAsManyPointsAsFit() {
+        TChart chart;
+        chart.resize(400, 250);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* series = new TLineSeries(&chart, "Series5", clRed);
+        for (int i = 1; i <= 200; ++i)
+            series->addPoint(i, i, {}, i % 2 ? clGreen : clBlue);
+        for (const int height : {250, 500}) {
+            chart.resize(400, height);
+            chart.replot();
+            const QList<chart::LegendRow> rows = chart.legendRows();
+            QVERIFY2(rows.size() > 3 && rows.size() < 200,
+                     qPrintable(QString::number(rows.size())));
+            for (int i = 0; i < rows.size(); ++i)
+                QCOMPARE(rows[i], (chart::LegendRow{QString::number(i + 1), series->color(i)}));
+            // Every row fits inside the chart, and one more would not.
+            const QRect last = chart.legend->item(static_cast<int>(rows.size()) - 1)->outerRect();
+            QVERIFY(last.bottom() < height);
+            QVERIFY(last.bottom() + chart.legend->rowSpacing() + last.height() +
+                        chart.legend->margins().bottom() >=
+                    height);
+        }
+    }
+
+    void segmentsTakeTheColourOfThePointTheyEndAt_data() {
+        QTest::addColumn<int>("points");
+        QTest::newRow("few points") << 4;
+        QTest::newRow("dense, reduced to pixel columns") << 300'001;
+    }
+
+    void segmentsTakeTheColourOfThePointTheyEndAt() {
+        // Three stretches rising, falling and rising again, each ending in one colour; the first
+        // point's own colour shows nowhere.
+        QFETCH(int, points);
+        const int per = (points - 1) / 3;
+        const TColor colours[] = {clRed, clGreen, clBlue};
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clYellow);
+        std::vector<model::RunPoint> stretch;
+        series->addPoint(0, 0, {}, clYellow);
+        for (int s = 0; s < 3; ++s) {
+            stretch.clear();
+            for (int i = 1; i <= per; ++i) {
+                const double t = static_cast<double>(i) / per;
+                stretch.push_back({s + t, s % 2 == 0 ? t : 1 - t});
+            }
+            series->addPoints(stretch, colours[s]);
+        }
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        const QImage image = chart.grab().toImage();
+        for (int s = 0; s < 3; ++s) {
+            const QPointF mid(chart.xAxis->coordToPixel(s + 0.5), chart.yAxis->coordToPixel(0.5));
+            QVERIFY2(pixelsNear(image, mid, colours[s]) > 0, qPrintable(QString::number(s)));
+            QCOMPARE(pixelsNear(image, mid, colours[(s + 1) % 3]), 0);
+            QCOMPARE(pixelsNear(image, mid, colours[(s + 2) % 3]), 0);
+            QCOMPARE(pixelsNear(image, mid, clYellow), 0);
+        }
+        QVERIFY(series->plottable()->drawnPointCount() <= 4 * 400 + 2);
+    }
+
+    void dragsZoomScrollAndRestore() {
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        for (int i = 0; i <= 10; ++i)
+            series->addPoint(i, i % 3, {}, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        const QCPRange autoX = chart.xAxis->range();
+        const QCPRange autoY = chart.yAxis->range();
+        QCOMPARE(autoX.lower, 0.0);
+        QCOMPARE(autoX.upper, 10.0);
+
+        const QRect area = chart.axisRect()->rect();
+        const QPoint from = area.topLeft() + QPoint(40, 30);
+        const QPoint to = from + QPoint(120, 80);
+
+        // A click is no drag.
+        drag(&chart, Qt::LeftButton, from, from);
+        QVERIFY(chart.isAutoRange());
+
+        // Down and to the right: into the rectangle.
+        const double x0 = chart.xAxis->pixelToCoord(from.x());
+        const double x1 = chart.xAxis->pixelToCoord(to.x());
+        const double y0 = chart.yAxis->pixelToCoord(to.y());
+        const double y1 = chart.yAxis->pixelToCoord(from.y());
+        drag(&chart, Qt::LeftButton, from, to);
+        compareRange(chart.xAxis->range(), x0, x1, "zoomed x");
+        compareRange(chart.yAxis->range(), y0, y1, "zoomed y");
+        QVERIFY(!chart.isAutoRange());
+        chart.replot();
+        compareRange(chart.xAxis->range(), x0, x1, "zoomed x after a redraw");
+
+        // Right drag: the data follows the mouse, the ranges keep their size.
+        const QPoint shift(-50, 30);
+        const double dx =
+            chart.xAxis->pixelToCoord(to.x()) - chart.xAxis->pixelToCoord(to.x() + shift.x());
+        const double dy =
+            chart.yAxis->pixelToCoord(to.y()) - chart.yAxis->pixelToCoord(to.y() + shift.y());
+        drag(&chart, Qt::RightButton, to, to + shift);
+        compareRange(chart.xAxis->range(), x0 + dx, x1 + dx, "scrolled x");
+        compareRange(chart.yAxis->range(), y0 + dy, y1 + dy, "scrolled y");
+        QVERIFY(dx > 0 && dy > 0);
+
+        // New points do not undo the user's view.
+        series->addPoint(20, 50, {}, clBlue);
+        chart.replot();
+        compareRange(chart.xAxis->range(), x0 + dx, x1 + dx, "scrolled x after new points");
+
+        // Up and to the left: back to the automatic range, which now takes in the new point.
+        drag(&chart, Qt::LeftButton, to, from);
+        QVERIFY(chart.isAutoRange());
+        chart.replot();
+        compareRange(chart.xAxis->range(), 0, 20, "restored x");
+        compareRange(chart.yAxis->range(), 0, 50, "restored y");
+        QCOMPARE(autoY.lower, 0.0);
+    }
+
+    void toolTipNamesTheNearestPointOfACurve() {
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        series->addPoint(1, 1, {}, clBlue);
+        series->addPoint(2, 5.5, {}, clBlue);
+        series->addPoint(3, 2, {}, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        auto pixel = [&](double x, double y) {
+            return QPointF(chart.xAxis->coordToPixel(x), chart.yAxis->coordToPixel(y));
+        };
+        QCOMPARE(chart.toolTipAt((pixel(2, 5.5) + QPointF(2, 1)).toPoint()),
+                 QStringLiteral("Step 2\nLoad 5.5"));
+        // On the line between the first two points, nearer the first.
+        QCOMPARE(chart.toolTipAt((pixel(1, 1) * 0.7 + pixel(2, 5.5) * 0.3).toPoint()),
+                 QStringLiteral("Step 1\nLoad 1"));
+        QCOMPARE(chart.toolTipAt(pixel(1, 5.5).toPoint()), QString());
+    }
+
+    void fullSeriesStopsTheRunKeepingItsPoints() {
+        TChart chart;
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        std::vector<model::RunPoint> block(1'000'000);
+        double x = 0;
+        while (series->count() + block.size() <= TLineSeries::kMaxPoints - 10) {
+            for (model::RunPoint& p : block)
+                p = {++x, x};
+            series->addPoints(block, clBlue);
+        }
+        std::vector<model::RunPoint> last(TLineSeries::kMaxPoints - 10 - series->count() + 20);
+        for (model::RunPoint& p : last)
+            p = {++x, x};
+        try {
+            series->addPoints(last, clGreen);
+            QFAIL("no SeriesFullError");
+        } catch (const SeriesFullError& e) {
+            QCOMPARE(QString(e.what()),
+                     QStringLiteral("A chart holds at most 10000000 points per series; the run "
+                                    "stopped there"));
+        }
+        QCOMPARE(series->count(), TLineSeries::kMaxPoints);
+        QCOMPARE(series->xValue(TLineSeries::kMaxPoints - 1), x - 10);
+        QCOMPARE(series->color(TLineSeries::kMaxPoints - 1), clGreen);
+        QVERIFY_THROWS_EXCEPTION(SeriesFullError, series->addPoint(0, 0, {}, clRed));
+        QCOMPARE(series->count(), TLineSeries::kMaxPoints);
+    }
+};
+
+QTEST_MAIN(TestTChart)
+#include "TestTChart.moc"
