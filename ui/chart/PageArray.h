@@ -51,6 +51,9 @@ public:
                                    : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
+        // Large pages where the kernel allows them: a long series then costs a few page faults
+        // instead of one per 4 KiB, which would dominate the time of filling it.
+        madvise(p, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(p);
         bytes_ = bytes;
     }

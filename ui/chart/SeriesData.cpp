@@ -66,12 +66,22 @@ std::size_t SeriesData::add(double x, double y, std::string_view label, TColor c
 void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
     const std::size_t fit = std::min(points.size(), maxPoints_ - size());
     const auto stored = points.first(fit);
+    // One pass for the checks and the y range, written so that it needs no branches.
+    bool nan = false;
     bool ascending = true;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        checkX(stored[i].x);
-        if (i > 0 && stored[i].x < stored[i - 1].x)
-            ascending = false;
+    double lower = yLower_;
+    double upper = yUpper_;
+    double previous = stored.empty() ? 0 : stored.front().x;
+    for (const model::RunPoint& p : stored) {
+        nan |= std::isnan(p.x);
+        ascending &= !(p.x < previous);
+        previous = p.x;
+        const bool finite = std::abs(p.y) <= std::numeric_limits<double>::max();
+        lower = finite && p.y < lower ? p.y : lower;
+        upper = finite && p.y > upper ? p.y : upper;
     }
+    if (nan)
+        checkX(std::numeric_limits<double>::quiet_NaN());
     if (!stored.empty()) {
         if (ascending) {
             addSorted(stored, colour);
@@ -84,8 +94,8 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
                 [](const model::RunPoint& a, const model::RunPoint& b) { return a.x < b.x; });
             addSorted(sorted, colour);
         }
-        for (const model::RunPoint& p : stored)
-            noteY(p.y);
+        yLower_ = lower;
+        yUpper_ = upper;
         ++revision_;
     }
     if (fit < points.size())
