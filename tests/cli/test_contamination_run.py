@@ -33,9 +33,26 @@ def first_lines(args, count):
     return lines
 
 
-def digits(text):
-    """A decimal text as sign, significant digits and exponent, whatever its notation."""
-    return Decimal(text).normalize().as_tuple()
+def shortest_text(value):
+    """The text std::to_chars gives a double: the fewest characters that read back to it, fixed
+    notation on a tie, and of equally short texts the nearest to the value."""
+    if value == 0:
+        return "-0" if str(value).startswith("-") else "0"
+    sign = "-" if value < 0 else ""
+    # repr gives the shortest round-trip digits; only the notation is chosen here.
+    _, digit_tuple, exponent = Decimal(repr(abs(value))).normalize().as_tuple()
+    digits = "".join(map(str, digit_tuple))
+    point = len(digits) + exponent  # position of the decimal point within the digits
+    scientific = digits[0] + ("." + digits[1:] if len(digits) > 1 else "") + \
+        f"e{'+' if point - 1 >= 0 else '-'}{abs(point - 1):02d}"
+    if exponent >= 0:
+        # An integer: written out exactly, which is as short as padding the digits with zeros.
+        fixed = str(int(abs(value)))
+    elif point > 0:
+        fixed = digits[:point] + "." + digits[point:]
+    else:
+        fixed = "0." + "0" * -point + digits
+    return sign + (fixed if len(fixed) <= len(scientific) else scientific)
 
 
 def csv_rows(lines):
@@ -43,7 +60,8 @@ def csv_rows(lines):
 
 
 class ReferenceComparison(unittest.TestCase):
-    """The program's points against the exact reference, compared as shortest decimal texts."""
+    """The program's points against the exact reference, compared as the texts the program must
+    write for the reference's doubles."""
 
     # (N, C, D, ph, t) as the program gets them, the same as plain integers, and a row bound for
     # runs whose last phase does not end.
@@ -58,6 +76,7 @@ class ReferenceComparison(unittest.TestCase):
         ("ph one", ("77", "5", "30", "1", "13"), None, None),
         ("negative t", ("300", "100", "90", "5", "-10"), None, 1500),
         ("negative C and t", ("123", "-50", "40", "4", "-3"), None, 1500),
+        ("loads in both notations", ("3000", "100", "50", "5", "-2000000000"), None, 300),
     ]
 
     def compare(self, texts, numbers, bound):
@@ -78,8 +97,7 @@ class ReferenceComparison(unittest.TestCase):
         rows = csv_rows(lines[1:])
         self.assertEqual(len(rows), len(expected))
         for row, (phase, step, load) in zip(rows, expected):
-            want = (phase, str(step), digits(repr(float(load))))
-            self.assertEqual((row[0], row[1], digits(row[2])), want, f"row {row}")
+            self.assertEqual(row, (phase, str(step), shortest_text(float(load))))
         if bound is None:
             if fault is None:
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
