@@ -111,6 +111,7 @@ private slots:
         auto* series = new TLineSeries(&chart, "Series4", clRed);
         chart.replot();
         QVERIFY(chart.legendRows().isEmpty());
+        QVERIFY(!chart.legend->visible()); // no empty frame before the first point
         series->addPoint(2, 5.5, {}, clGreen);
         series->addPoint(1, 3.25, {}, clRed);
         const model::RunPoint run[] = {{1.5, 1000}, {3, -2.125}};
@@ -123,6 +124,7 @@ private slots:
                                                {"0 mark", clYellow},
                                                {"-2.125", clBlue}};
         QCOMPARE(chart.legendRows(), expected);
+        QVERIFY(chart.legend->visible());
     }
 
     void legendShowsAsManyPointsAsFit() {

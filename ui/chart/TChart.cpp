@@ -143,12 +143,13 @@ void TChart::updateLegend() {
             rows.append({text, s->color(i)});
         }
     }
+    // An empty legend would still draw its frame, so it is hidden until it has a row.
+    legend->setVisible(!rows.isEmpty());
     if (rows == legendRows())
         return;
     legend->clearItems();
     for (const chart::LegendRow& row : rows)
         legend->addItem(new chart::LegendRowItem(legend, row));
-    legend->setVisible(!rows.isEmpty());
 }
 
 QList<chart::LegendRow> TChart::legendRows() const {
