@@ -4,8 +4,8 @@
 
 #include "ArithmeticError.h"
 #include "ContaminationRun.h"
-#include "CountingSeries.h"
 #include "FixedFields.h"
+#include "SummarySeries.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -120,14 +120,14 @@ void ContaminationRun(benchmark::State& state) {
                               std::to_string(kPh), std::to_string(kT)});
     std::int64_t steps = 0;
     for (auto _ : state) {
-        CountingSeries soluble, suspended, total;
+        model::SummarySeries soluble, suspended, total;
         try {
             model::ContaminationRun(fields, soluble, suspended, total).run();
             state.SkipWithError("the run should end with an invalid operation");
         } catch (const model::ArithmeticError&) {
         }
-        benchmark::DoNotOptimize(suspended.last);
-        steps += static_cast<std::int64_t>(soluble.count + suspended.count + total.count);
+        benchmark::DoNotOptimize(suspended.last());
+        steps += static_cast<std::int64_t>(soluble.count() + suspended.count() + total.count());
     }
     state.SetItemsProcessed(steps);
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());

@@ -4,34 +4,19 @@
 #include "ContaminationRun.h"
 #include "RecordingFields.h"
 #include "StepLimitError.h"
+#include "SummarySeries.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Keeps only the number of points and the last one: 2^31 points would not fit in memory.
-class TallySeries : public model::ResultSeries {
-public:
-    std::size_t addPoint(double x, double y, std::string_view, TColor) override {
-        last = {x, y};
-        return count++;
-    }
-    void addPoints(std::span<const model::RunPoint> points, TColor) override {
-        if (!points.empty())
-            last = points.back();
-        count += points.size();
-    }
-
-    std::size_t count = 0;
-    model::RunPoint last{};
-};
 
 TEST(StepLimitTest, SuspendedPhaseStopsAtTheLastCountableStep) {
     // D = 1 skips phase 1; with t = 0 the suspended load never falls, and ph = 214748365 lets
     // phase 2 run for 2147483649 steps, two more than its counter can number.
     RecordingFields fields;
     fields.texts = {"300", "100", "1", "214748365", "0"};
-    TallySeries soluble, suspended, total;
+    // 2^31 points would not fit in memory; the summary keeps only their number and the last.
+    model::SummarySeries soluble, suspended, total;
     try {
         model::ContaminationRun(fields, soluble, suspended, total).run();
         FAIL() << "the run should have stopped at the step limit";
@@ -39,11 +24,12 @@ TEST(StepLimitTest, SuspendedPhaseStopsAtTheLastCountableStep) {
         EXPECT_STREQ(e.what(),
                      "Phase 2 passed 2147483647 steps, the largest step number it can count");
     }
-    EXPECT_EQ(soluble.count, 0u);
-    EXPECT_EQ(suspended.count, 2147483647u);
-    EXPECT_EQ(suspended.last.x, 2147483647.0);
-    EXPECT_EQ(suspended.last.y, 100.0);
-    EXPECT_EQ(total.count, 0u);
+    EXPECT_EQ(soluble.count(), 0u);
+    EXPECT_EQ(suspended.count(), 2147483647u);
+    ASSERT_TRUE(suspended.last());
+    EXPECT_EQ(suspended.last()->x, 2147483647.0);
+    EXPECT_EQ(suspended.last()->y, 100.0);
+    EXPECT_EQ(total.count(), 0u);
 }
 
 } // namespace

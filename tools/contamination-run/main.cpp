@@ -41,7 +41,7 @@ std::string number(double v) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
-void printSummary(const char* phase, const SummarySeries& s) {
+void printSummary(const char* phase, const model::SummarySeries& s) {
     std::string row = std::string(phase) + ',' + std::to_string(s.count());
     for (const auto* p : {&s.first(), &s.last()}) {
         row += ',';
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
 
     std::string failure;
     if (summary) {
-        SummarySeries soluble, suspended, total;
+        model::SummarySeries soluble, suspended, total;
         try {
             model::ContaminationRun(fields, soluble, suspended, total).run();
         } catch (const model::RunError& e) {

@@ -1,4 +1,5 @@
-// A result series that keeps only how many points it received and the first and last of them.
+// A result series that keeps only how many points it received and the first and last of them,
+// for runs whose points are too many to store.
 #pragma once
 
 #include "ResultSeries.h"
@@ -6,14 +7,16 @@
 #include <cstdint>
 #include <optional>
 
-class SummarySeries : public model::ResultSeries {
+namespace model {
+
+class SummarySeries : public ResultSeries {
 public:
     std::size_t addPoint(double x, double y, std::string_view, TColor) override {
         remember({x, y});
         return count_ - 1;
     }
 
-    void addPoints(std::span<const model::RunPoint> points, TColor) override {
+    void addPoints(std::span<const RunPoint> points, TColor) override {
         if (points.empty())
             return;
         if (!first_)
@@ -23,11 +26,11 @@ public:
     }
 
     std::size_t count() const { return count_; }
-    const std::optional<model::RunPoint>& first() const { return first_; }
-    const std::optional<model::RunPoint>& last() const { return last_; }
+    const std::optional<RunPoint>& first() const { return first_; }
+    const std::optional<RunPoint>& last() const { return last_; }
 
 private:
-    void remember(model::RunPoint p) {
+    void remember(RunPoint p) {
         if (!first_)
             first_ = p;
         last_ = p;
@@ -35,6 +38,8 @@ private:
     }
 
     std::size_t count_ = 0;
-    std::optional<model::RunPoint> first_;
-    std::optional<model::RunPoint> last_;
+    std::optional<RunPoint> first_;
+    std::optional<RunPoint> last_;
 };
+
+} // namespace model
