@@ -4,7 +4,7 @@
 
 #include "ArithmeticError.h"
 #include "ContaminationRun.h"
-#include "FixedFields.h"
+#include "FixedFieldTexts.h"
 #include "SummarySeries.h"
 
 #include <benchmark/benchmark.h>
@@ -116,8 +116,8 @@ void BareRecurrence(benchmark::State& state) {
 }
 
 void ContaminationRun(benchmark::State& state) {
-    const FixedFields fields({std::to_string(kN), std::to_string(kC), std::to_string(kD),
-                              std::to_string(kPh), std::to_string(kT)});
+    const model::FixedFieldTexts fields({std::to_string(kN), std::to_string(kC), std::to_string(kD),
+                                         std::to_string(kPh), std::to_string(kT)});
     std::int64_t steps = 0;
     for (auto _ : state) {
         model::SummarySeries soluble, suspended, total;

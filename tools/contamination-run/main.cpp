@@ -1,8 +1,8 @@
 // contamination-run: a contamination run from the command line, its points as CSV on stdout.
 
-#include "ArgvFields.h"
 #include "ContaminationRun.h"
 #include "CsvSeries.h"
+#include "FixedFieldTexts.h"
 #include "OutputClosed.h"
 #include "RunError.h"
 #include "SummarySeries.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     if (texts.size() != 5)
         return usageError("expected 5 numbers, got " + std::to_string(texts.size()));
 
-    const ArgvFields fields({texts[0], texts[1], texts[2], texts[3], texts[4]});
+    const model::FixedFieldTexts fields({texts[0], texts[1], texts[2], texts[3], texts[4]});
 
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
