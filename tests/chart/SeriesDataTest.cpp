@@ -239,6 +239,33 @@ TEST(PointBudget, IsAModelRunErrorSoTheWindowShowsIt) {
     EXPECT_THROW(data.add(1, 1, {}, kOld), model::RunError);
 }
 
+// Clearing in each state the list can be in: settled, with a run pending a merge, with labels,
+// and full. Afterwards the series behaves as a new one: whole budget, order from scratch.
+TEST(Clear, EmptiesEveryStateAndTheSeriesStartsAgain) {
+    SeriesData data(6);
+    data.add(points({1, 2, 3}, 0), kOld);
+    data.add(points({1, 2}, 1000), kNew); // pending, not yet merged
+    data.add(1.5, 60, "labelled", kOld);  // merges; full now
+    EXPECT_THROW(data.add(9, 9, {}, kOld), SeriesFullError);
+    const auto before = data.revision();
+
+    data.clear();
+    EXPECT_EQ(data.size(), 0u);
+    EXPECT_NE(data.revision(), before);
+    double lower = 0, upper = 0;
+    EXPECT_FALSE(data.yRange(lower, upper));
+    EXPECT_EQ(data.memoryBytes(), 0u);
+
+    data.add(points({4, 5, 6}, 0), kOld);
+    data.add(points({4, 5, 6}, 1000), kNew);
+    EXPECT_EQ(describe(data), "e0 n0 e1 n1 e2 n2");
+    EXPECT_EQ(data.label(0), "");
+    ASSERT_TRUE(data.yRange(lower, upper));
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, 1002);
+    EXPECT_THROW(data.add(7, 7, {}, kOld), SeriesFullError);
+}
+
 // What the reduction must keep for a column's stretch of one colour.
 TEST(ColumnReduction, KeepsExtremesAndColourChangesOfEveryColumn) {
     std::mt19937 random(7);

@@ -297,6 +297,37 @@ private slots:
         QCOMPARE(series->color(TLineSeries::kMaxPoints - 1), clGreen);
         QVERIFY_THROWS_EXCEPTION(SeriesFullError, series->addPoint(0, 0, {}, clRed));
         QCOMPARE(series->count(), TLineSeries::kMaxPoints);
+
+        // Clearing gives the whole budget back.
+        chart.clear();
+        QCOMPARE(series->count(), 0u);
+        series->addPoints(block, clBlue);
+        QCOMPARE(series->count(), block.size());
+    }
+
+    void clearEmptiesSeriesLegendAndRange() {
+        TChart chart;
+        chart.resize(400, 300);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        series->addPoint(1, 10, {}, clBlue);
+        series->addPoint(2, 5, {}, clBlue);
+        chart.replot();
+        drag(&chart, Qt::LeftButton, {100, 100}, {200, 200});
+        QVERIFY(!chart.isAutoRange());
+
+        chart.clear();
+        chart.replot();
+        QCOMPARE(series->count(), 0u);
+        QVERIFY(chart.isAutoRange());
+        QVERIFY(chart.legendRows().isEmpty());
+        QVERIFY(!chart.legend->visible());
+
+        series->addPoint(3, 100, {}, clGreen);
+        series->addPoint(4, 200, {}, clGreen);
+        chart.replot();
+        QCOMPARE(chart.legendRows().size(), 2);
+        compareRange(chart.xAxis->range(), 3, 4, "x after clear");
+        compareRange(chart.yAxis->range(), 100, 200, "y after clear");
     }
 };
 

@@ -102,6 +102,18 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
         throw SeriesFullError(maxPoints_);
 }
 
+void SeriesData::clear() noexcept {
+    list_ = Columns{};
+    settled_ = 0;
+    run_ = Columns{};
+    pending_ = 0;
+    labels_.clear();
+    labels_.shrink_to_fit();
+    yLower_ = std::numeric_limits<double>::infinity();
+    yUpper_ = -std::numeric_limits<double>::infinity();
+    ++revision_;
+}
+
 void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colour) {
     const double first = points.front().x;
     if (pending_ > 0 && first < run_.x[pending_ - 1])

@@ -28,6 +28,9 @@ public:
     // those that do and throws SeriesFullError.
     void add(std::span<const model::RunPoint> points, TColor colour);
 
+    // Removes every point and label and gives their memory back; the budget is whole again.
+    void clear() noexcept;
+
     std::size_t size() const noexcept { return settled_ + pending_; }
     bool empty() const noexcept { return size() == 0; }
     std::size_t maxPoints() const noexcept { return maxPoints_; }

@@ -107,6 +107,12 @@ void TChart::fitAxes() {
     rescaleAxes();
 }
 
+void TChart::clear() {
+    for (TLineSeries* s : series_)
+        s->clear();
+    restoreAutoRange();
+}
+
 void TChart::restoreAutoRange() {
     autoRange_ = true;
     fitAxes();

@@ -30,6 +30,9 @@ public:
     // series, else one per point, as many as fit.
     QList<chart::LegendRow> legendRows() const;
 
+    // Empties every series (the legend with them) and lets the axes follow the data again.
+    void clear();
+
     // Whether the axes follow the data, as they do until the user zooms or scrolls.
     bool isAutoRange() const { return autoRange_; }
     void restoreAutoRange();

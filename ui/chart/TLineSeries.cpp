@@ -38,6 +38,11 @@ void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colo
     changed();
 }
 
+void TLineSeries::clear() {
+    data_.clear();
+    changed();
+}
+
 QString TLineSeries::label(std::size_t i) const {
     const std::string_view text = data_.label(i);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -31,6 +31,9 @@ public:
     std::size_t addPoint(double x, double y, std::string_view label, TColor colour) override;
     void addPoints(std::span<const model::RunPoint> points, TColor colour) override;
 
+    // Removes every point; the series can take kMaxPoints again.
+    void clear();
+
     std::size_t count() const { return data_.size(); }
     double xValue(std::size_t i) const { return data_.x(i); }
     double yValue(std::size_t i) const { return data_.y(i); }
