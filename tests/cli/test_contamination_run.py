@@ -6,9 +6,12 @@ usage: test_contamination_run.py PATH_TO_CONTAMINATION_RUN [unittest options]
 
 import itertools
 import os
+import re
 import signal
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 from decimal import Decimal
 
@@ -19,6 +22,8 @@ STARTUP = ("300", "100", "90", "5", "10")
 CSV_HEADER = "phase,step,load"
 SUMMARY_HEADER = "phase,points,first_step,first_load,last_step,last_load"
 TIMEOUT = 30
+PREFIX = "contamination-run: "
+HINT = "Try 'contamination-run --help' for more information."
 
 
 def run_program(*args):
@@ -102,7 +107,7 @@ class ReferenceComparison(unittest.TestCase):
             if fault is None:
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
             else:
-                self.assertEqual((result.returncode, result.stderr), (1, fault + "\n"))
+                self.assertEqual((result.returncode, result.stderr), (1, PREFIX + fault + "\n"))
 
     def test_cases(self):
         for name, texts, numbers, bound in self.CASES:
@@ -143,7 +148,7 @@ class CommandLine(unittest.TestCase):
     def test_failed_run_prints_the_points_before_the_error(self):
         result = run_program("300", "100", "90", "5", "0")
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, "Invalid floating point operation\n")
+        self.assertEqual(result.stderr, PREFIX + "Invalid floating point operation\n")
         rows = csv_rows(result.stdout.splitlines()[1:])
         self.assertEqual([row[0] for row in rows], ["soluble"] * 89 + ["suspended"] * 49)
         self.assertEqual({row[2] for row in rows}, {"200", "100"})
@@ -152,23 +157,32 @@ class CommandLine(unittest.TestCase):
         result = run_program("300", "100", "abc", "5", "10")
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, CSV_HEADER + "\n")
-        self.assertEqual(result.stderr, "'abc' is not a valid integer value\n")
+        self.assertEqual(result.stderr, PREFIX + "'abc' is not a valid integer value\n")
 
     def test_usage_errors(self):
-        for args in ((), STARTUP[:4], STARTUP + ("1",), ("--bogus",) + STARTUP,
-                     ("--5",) + STARTUP[1:]):
+        # One line saying what is wrong and a hint, not the whole usage.
+        for args, why in (((), "expected 5 numbers, got 0"),
+                          (STARTUP[:4], "expected 5 numbers, got 4"),
+                          (STARTUP + ("1",), "expected 5 numbers, got 6"),
+                          (("--bogus",) + STARTUP, "unknown option '--bogus'"),
+                          (("--5",) + STARTUP[1:], "unknown option '--5'")):
             with self.subTest(args=args):
                 result = run_program(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, "")
-                self.assertIn("usage: contamination-run", result.stderr)
+                self.assertEqual(result.stderr.splitlines(), [PREFIX + why, HINT])
 
     def test_double_dash_ends_the_options(self):
         # After "--" a text that looks like an option is a field text like any other.
         result = run_program("--", "--5", *STARTUP[1:])
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr, "'--5' is not a valid integer value\n")
+        self.assertEqual(result.stderr, PREFIX + "'--5' is not a valid integer value\n")
         self.assertEqual(run_program("--", "--summary", *STARTUP).returncode, 2)
+
+    def test_version(self):
+        result = run_program("--version")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertRegex(result.stdout, r"^contamination-run \d+\.\d+\.\d+\n")
 
     def test_help(self):
         for option in ("--help", "-h"):
@@ -200,6 +214,90 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual([row[:2] for row in csv_rows(lines[1:])],
                                  [("soluble", str(k)) for k in range(1, 5)])
 
+
+
+ENDLESS = ("--", "300", "100", "90", "5", "-10")  # the total phase of this run never ends
+
+
+class OutputFailures(unittest.TestCase):
+    """Every write that fails is reported on stderr with exit status 1, whatever was written."""
+
+    @staticmethod
+    def run_with_stdout(how, args):
+        if how == "closed":
+            return subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', PROGRAM, *args],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                  timeout=TIMEOUT)
+        target = {"full device": ("/dev/full", "wb"), "read-only": (os.devnull, "rb")}[how]
+        with open(*target) as stdout:
+            return subprocess.run([PROGRAM, *args], stdout=stdout, stderr=subprocess.PIPE,
+                                  text=True, timeout=TIMEOUT)
+
+    def test_failed_writes(self):
+        for how in ("full device", "closed", "read-only"):
+            for args in (STARTUP, ENDLESS, ("--summary",) + STARTUP, ("--help",), ("--version",)):
+                with self.subTest(stdout=how, args=args):
+                    result = self.run_with_stdout(how, args)
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertTrue(lines[0].startswith(PREFIX + "cannot write the output: "),
+                                    lines[0])
+
+    def test_failed_write_after_a_failed_run_reports_both(self):
+        result = self.run_with_stdout("full device", ("300", "100", "90", "5", "0"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(),
+                         [PREFIX + "cannot write the output: No space left on device",
+                          PREFIX + "Invalid floating point operation"])
+
+
+class Signals(unittest.TestCase):
+    """SIGINT and SIGTERM stop a run after a whole row, flush it and exit with 128 + signal."""
+
+    ROW = re.compile(r"(soluble|suspended|total),(\d+),(-?[0-9.e+-]+|0)")
+
+    def stop_run(self, args, sig, started):
+        with tempfile.TemporaryFile() as out:
+            with subprocess.Popen([PROGRAM, *args], stdout=out, stderr=subprocess.PIPE) as proc:
+                started(out)
+                proc.send_signal(sig)
+                _, err = proc.communicate(timeout=TIMEOUT)
+            out.seek(0)
+            return proc.returncode, out.read().decode(), err.decode()
+
+    @staticmethod
+    def wait_for_output(out):
+        deadline = time.monotonic() + TIMEOUT
+        while os.fstat(out.fileno()).st_size == 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+
+    def test_csv_ends_with_a_whole_row(self):
+        for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(sig=sig):
+                code, out, err = self.stop_run(ENDLESS, sig, self.wait_for_output)
+                self.assertEqual((code, err), (status, ""))
+                self.assertTrue(out.endswith("\n"))
+                lines = out.splitlines()
+                self.assertEqual(lines[0], CSV_HEADER)
+                self.assertGreater(len(lines), 1000)
+                for line in lines[1:]:
+                    self.assertRegex(line, self.ROW)
+                # Consecutive steps, and the last row as a run that is not stopped writes it.
+                for _, rows in itertools.groupby(csv_rows(lines[1:]), key=lambda row: row[0]):
+                    steps = [int(row[1]) for row in rows]
+                    self.assertEqual(steps, list(range(1, len(steps) + 1)))
+                self.assertEqual(first_lines(ENDLESS, len(lines))[-1], lines[-1])
+
+    def test_summary_of_a_stopped_run(self):
+        code, out, err = self.stop_run(("--summary",) + ENDLESS, signal.SIGTERM,
+                                       lambda out: time.sleep(1))
+        self.assertEqual((code, err), (143, ""))
+        lines = out.splitlines()
+        self.assertEqual(lines[0], SUMMARY_HEADER)
+        self.assertEqual([line.split(",")[0] for line in lines[1:]],
+                         ["soluble", "suspended", "total"])
+        self.assertGreater(int(lines[1].split(",")[1]), 0)
 
 if __name__ == "__main__":
     PROGRAM = sys.argv.pop(1)
