@@ -7,8 +7,9 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build, the tests and the window need.
 PACKAGES := cmake make g++ pkgconf python3 \
             qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
+            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
             libgtest-dev libbenchmark-dev \
-            xvfb xauth xdotool x11-apps fonts-liberation2 fonts-dejavu-core
+            xvfb xauth xdotool x11-apps x11-utils openbox fonts-liberation2 fonts-dejavu-core
 
 ifeq ($(CI),true)
   CMAKE_EXTRA += -DCONTAMINATION_WERROR=ON
@@ -16,7 +17,7 @@ endif
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps configure build test run bench asan clean format
+.PHONY: all deps configure build test run bench asan clean format translations
 
 all: build
 
@@ -49,6 +50,11 @@ asan: deps
 	cmake --preset asan $(CMAKE_EXTRA)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# Brings the Linguist sources up to date with every translatable text in the program's code.
+LUPDATE ?= /usr/lib/qt6/bin/lupdate
+translations: deps
+	$(LUPDATE) -no-obsolete -locations none app ui -ts translations/contamination_ru.ts
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,6 +3,8 @@
 // shown in a modal message box and the event loop goes on.
 #pragma once
 
+#include "AppTranslations.h"
+
 #include <QApplication>
 #include <QString>
 #include <QWidget>
@@ -50,5 +52,6 @@ public:
     static QString boxText(const QString& message);
 
 private:
+    AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
 };

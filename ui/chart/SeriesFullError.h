@@ -3,12 +3,16 @@
 
 #include "RunError.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <cstddef>
-#include <string>
 
 class SeriesFullError : public model::RunError {
 public:
     explicit SeriesFullError(std::size_t limit)
-        : model::RunError("A chart holds at most " + std::to_string(limit) +
-                          " points per series; the run stopped there") {}
+        : model::RunError(QCoreApplication::translate(
+                              "SeriesFullError",
+                              "A chart holds at most %1 points per series; the run stopped there")
+                              .arg(QLocale().toString(static_cast<qulonglong>(limit)))
+                              .toStdString()) {}
 };

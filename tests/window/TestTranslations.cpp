@@ -1,0 +1,96 @@
+// The program's own texts and Qt's dialog texts under a Russian locale, and the form's fixed
+// texts, which stay the same in every locale.
+
+#include "AppTranslations.h"
+#include "LongRunMonitor.h"
+#include "RunProgress.h"
+#include "SeriesFullError.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+#include "Unit1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QtTest>
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void loadsForRussianOnly_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("ru_RU") << "ru_RU" << true;
+        QTest::newRow("ru") << "ru" << true;
+        QTest::newRow("C") << "C" << false;
+        QTest::newRow("en_US") << "en_US" << false;
+        QTest::newRow("de_DE") << "de_DE" << false;
+    }
+    void loadsForRussianOnly() {
+        QFETCH(QString, locale);
+        QFETCH(bool, russian);
+        const AppTranslations translations{QLocale(locale)};
+        QCOMPARE(translations.hasProgramTexts(), russian);
+        if (russian)
+            QVERIFY(translations.hasQtTexts());
+        QCOMPARE(SeriesFullError(5).what(),
+                 russian ? std::string("График вмещает не более 5 точек в серии; расчёт "
+                                       "остановлен на этом месте")
+                         : std::string("A chart holds at most 5 points per series; the run "
+                                       "stopped there"));
+    }
+
+    void progressDialogInRussian() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const AppTranslations translations{QLocale()};
+        QWidget parent;
+        LongRunMonitor monitor(&parent, 0);
+        QVERIFY(monitor(model::RunProgress{2, 12345, 0.5, 0}));
+        auto* dialog = parent.findChild<QProgressDialog*>("RunProgressDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Идёт расчёт"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Фаза 2 из 3, шаг 12\u00A0345"));
+        // Qt's own translation names the button.
+        auto* cancel = dialog->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Отменить"));
+    }
+
+    void formTextsStayInEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ru_RU") << "ru_RU";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void formTextsStayInEveryLocale() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const AppTranslations translations{QLocale(locale)};
+        TForm1 form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Form1"));
+        QCOMPARE(form.findChild<QPushButton*>("Button1")->text(), QStringLiteral("Button1"));
+        const std::pair<const char*, const char*> labels[] = {
+            {"Label1", "C"},
+            {"Label2", "D"},
+            {"Label3", "Начальная загрязнённость"},
+            {"Label4", "ph"},
+            {"Label5", "t"},
+            {"Label6", "Растворимых веществ"},
+            {"Label7", "Взвешенных частиц"},
+            {"Label8", "Общее"}};
+        for (const auto& [name, text] : labels)
+            QCOMPARE(form.findChild<QLabel*>(name)->text(), QString::fromUtf8(text));
+        for (const char* chart : {"Chart1", "Chart2", "Chart3"}) {
+            auto* c = form.findChild<TChart*>(chart);
+            QCOMPARE(c->titleText(), QStringLiteral("TChart"));
+            QCOMPARE(c->series(0)->name().left(6), QStringLiteral("Series"));
+        }
+        QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("300"));
+    }
+};
+
+QTEST_MAIN(TestTranslations)
+#include "TestTranslations.moc"
