@@ -1,6 +1,7 @@
 #include "LongRunMonitor.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLocale>
 
 namespace {
@@ -17,9 +18,7 @@ LongRunMonitor::LongRunMonitor(QWidget* parent, int delayMs)
     clock_.start();
 }
 
-LongRunMonitor::~LongRunMonitor() {
-    delete dialog_;
-}
+LongRunMonitor::~LongRunMonitor() = default;
 
 bool LongRunMonitor::operator()(const model::RunProgress& progress) {
     const qint64 now = clock_.elapsed();
@@ -28,14 +27,19 @@ bool LongRunMonitor::operator()(const model::RunProgress& progress) {
     nextEventsAt_ = now + kEventsIntervalMs;
 
     if (!dialog_) {
-        dialog_ = new QProgressDialog(parent_);
+        dialog_ = std::make_unique<QProgressDialog>(parent_);
         dialog_->setObjectName("RunProgressDialog");
         dialog_->setWindowTitle(QCoreApplication::translate("LongRunMonitor", "Calculating"));
-        dialog_->setWindowModality(Qt::ApplicationModal);
+        // Not modal: Qt would drop the window manager's close of a window a modal dialog blocks,
+        // and a close must end the run. The guard drops the rest of the input instead.
+        auto* label = new QLabel(dialog_.get());
+        label->setTextFormat(Qt::PlainText);
+        dialog_->setLabel(label);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
         dialog_->setRange(0, 3 * kBarSteps);
+        guard_ = std::make_unique<RunInputGuard>(dialog_.get());
         dialog_->show();
     }
 

@@ -1,12 +1,14 @@
 // The progress hook a run from the window gets: quiet for short runs; once a run has taken longer
-// than the delay it shows a modal progress dialog with Cancel and keeps the window painted.
+// than the delay it shows a progress dialog with Cancel and keeps the window painted. Input to the
+// other windows is dropped meanwhile, as a modal dialog would, except for a request to close.
 #pragma once
 
+#include "RunInputGuard.h"
 #include "RunProgress.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QProgressDialog>
+#include <memory>
 
 class QWidget;
 
@@ -27,5 +29,6 @@ private:
     int delayMs_;
     QElapsedTimer clock_;
     qint64 nextEventsAt_;
-    QPointer<QProgressDialog> dialog_;
+    std::unique_ptr<QProgressDialog> dialog_; // a child of parent_, owned here for the run only
+    std::unique_ptr<RunInputGuard> guard_;    // declared after the dialog it refers to
 };

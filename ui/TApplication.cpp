@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "RunCancelled.h"
+#include "RunError.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -34,13 +35,19 @@ void TApplication::showException(std::exception_ptr error) noexcept {
         std::rethrow_exception(error);
     } catch (const model::RunCancelled&) {
         return; // the user stopped the run; nothing to report
+    } catch (const model::RunError& e) {
+        message = QString::fromStdString(e.message()); // whole, a NUL in a field's text included
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    QMessageBox box(QMessageBox::Critical, title(), boxText(message), QMessageBox::Ok,
-                    activeWindow());
+    QMessageBox box(QMessageBox::Critical, title(), QString(), QMessageBox::Ok, activeWindow());
     box.setObjectName("ErrorBox");
+    // The message quotes what the user typed: shown as it stands, never read as markup (an
+    // <img> in a field would otherwise make the box load a file). The format is set before the
+    // text, so the text is never parsed.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(message));
     box.exec();
 }

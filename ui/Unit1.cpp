@@ -8,7 +8,10 @@
 #include "TLineSeries.h"
 #include "ui_Unit1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -37,13 +40,36 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() {
+    // A run lets events through to keep the window painted and its dialogs working; a click met
+    // there (queued behind the error box, or in the same pass as Cancel) must not start a run
+    // inside this one.
+    if (busy_)
+        return;
+    busy_ = true;
     TApplication::handleExceptions([this] {
         const EditFieldTexts fields({ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5});
         LongRunMonitor monitor(this, progressDelayMs_);
         model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
                                     *ui_->Chart1->series(0));
-        run.run([&monitor](const model::RunProgress& progress) { return monitor(progress); });
+        run.run([this, &monitor](const model::RunProgress& progress) {
+            return monitor(progress) && !closePending_;
+        });
     });
+    busy_ = false;
+    if (closePending_)
+        close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!busy_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    closePending_ = true;
+    // The run stops at its next progress report; an error box it left is closed here.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->close();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -27,11 +27,15 @@ public:
 
 public slots:
     // One contamination run from the fields' texts into the first series of the three charts.
-    // An error ends the run and goes to the application's error display.
+    // An error ends the run and goes to the application's error display. A click that arrives
+    // while a run, its progress dialog or its error box is still on the stack is dropped.
     void Button1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A close while a run is on cancels the run, keeping its points, and closes the window once
+    // the run has unwound.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void fitFrame();
@@ -44,6 +48,8 @@ private:
     TLineSeries* Series5;
     int progressDelayMs_;
     bool framed_ = false;
+    bool busy_ = false;         // Button1Click is on the stack
+    bool closePending_ = false; // a close arrived while it was
 };
 
 extern TForm1* Form1;

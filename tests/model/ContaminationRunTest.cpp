@@ -229,7 +229,7 @@ TEST_P(BadTextTest, StopsBeforeAnyPointQuotingTheFirstBadField) {
         run();
         FAIL() << "no error";
     } catch (const model::ConversionError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + b.quoted + "' is not a valid integer value");
+        EXPECT_EQ(e.message(), "'" + b.quoted + "' is not a valid integer value");
     }
     EXPECT_EQ(fields.reads, b.reads);
     EXPECT_TRUE(soluble.points.empty());

@@ -30,7 +30,8 @@ TEST_P(StrToIntTest, ConvertsOrRejectsQuotingTheText) {
         const std::int32_t v = model::strToInt(c.text);
         ADD_FAILURE() << "accepted as " << v;
     } catch (const model::ConversionError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + c.text + "' is not a valid integer value");
+        // The whole text, past any NUL in it.
+        EXPECT_EQ(e.message(), "'" + c.text + "' is not a valid integer value");
     }
 }
 
@@ -67,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"\xC2\xA0"
                    "42",
                    {}},
-        Conversion{"abc", {}}, Conversion{"", {}}, Conversion{"   ", {}}));
+        Conversion{"abc", {}}, Conversion{"", {}}, Conversion{"   ", {}},
+        // A NUL ends nothing: the digits after it still follow the digits.
+        Conversion{std::string("12\0"
+                               "34",
+                               5),
+                   {}},
+        Conversion{std::string("\0", 1), {}}, Conversion{std::string(" 7\0", 3), {}}));
 
 } // namespace

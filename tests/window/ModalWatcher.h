@@ -1,11 +1,15 @@
 // Watches for modal windows while a test drives the window: records each message box (icon,
-// title, text) and closes it, and cancels progress dialogs after a chosen delay.
+// title, text, text format) and closes it, and cancels progress dialogs after a chosen delay.
+// A test may act while a box or a dialog is up, as a user would, through the two hooks.
 #pragma once
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 class ModalWatcher : public QObject {
@@ -15,7 +19,12 @@ public:
         QString title;
         QString text;
         QList<QAbstractButton*>::size_type buttons;
+        Qt::TextFormat format;
     };
+
+    // Called once for each box before it is closed, and for each progress dialog when first seen.
+    std::function<void(QMessageBox*)> onBox;
+    std::function<void(QProgressDialog*)> onProgress;
 
     // cancelAfterMs < 0: progress dialogs are left alone.
     explicit ModalWatcher(int cancelAfterMs = -1) : cancelAfterMs_(cancelAfterMs) {
@@ -30,23 +39,33 @@ private:
     void look() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxes_.push_back(
-                    {box->icon(), box->windowTitle(), box->text(), box->buttons().size()});
+                boxes_.push_back({box->icon(), box->windowTitle(), box->text(),
+                                  box->buttons().size(), box->textFormat()});
+                if (onBox)
+                    onBox(box);
                 box->accept();
             } else if (auto* progress = qobject_cast<QProgressDialog*>(w);
-                       progress && progress->isVisible() && cancelAfterMs_ >= 0) {
-                if (!seen_.contains(progress)) {
-                    seen_.append(progress);
-                    ++progressSeen_;
+                       progress && progress->isVisible() && !seen(progress)) {
+                seen_.append(progress);
+                ++progressSeen_;
+                if (onProgress)
+                    onProgress(progress);
+                if (cancelAfterMs_ >= 0)
                     QTimer::singleShot(cancelAfterMs_, progress, &QProgressDialog::cancel);
-                }
             }
         }
+    }
+
+    // Held weakly, so that a later dialog at a freed one's address counts as new.
+    bool seen(const QProgressDialog* progress) const {
+        return std::any_of(
+            seen_.begin(), seen_.end(),
+            [progress](const QPointer<QProgressDialog>& p) { return p == progress; });
     }
 
     int cancelAfterMs_;
     QTimer timer_;
     std::vector<Box> boxes_;
-    QList<QProgressDialog*> seen_;
+    QList<QPointer<QProgressDialog>> seen_;
     int progressSeen_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "TLineSeries.h"
 #include "Unit1.h"
 
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,23 @@ private:
     }
     QPushButton* button() const { return find<QPushButton>("Button1"); }
     void setField(const char* name, const QString& text) { find<QLineEdit>(name)->setText(text); }
+    // Replaces a field's text by a paste from the clipboard, as the user's Ctrl+V would.
+    void pasteInto(const char* name, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        auto* edit = find<QLineEdit>(name);
+        edit->selectAll();
+        edit->paste();
+    }
+    // A run that only Cancel or a close ends: with t = 0 the soluble load never falls.
+    void setEndlessRun() {
+        setField("Edit3", "2147483647");
+        setField("Edit5", "0");
+        form->setProgressDelay(0);
+    }
+    // The points of one run, 1, 2, 3 ... in step order, and no second run's interleaved with them.
+    static bool holdsOneRun(const TLineSeries* s) {
+        return s->count() > 0 && s->xValue(s->count() - 1) == static_cast<double>(s->count());
+    }
 
     // Sends a key to whatever has the focus, as the keyboard would.
     static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
@@ -244,6 +263,191 @@ private slots:
                 QCOMPARE(s->xValue(k + 1), s->xValue(k));
                 QCOMPARE(s->yValue(k + 1), s->yValue(k));
             }
+        }
+    }
+
+    // The box shows the message exactly as it stands: markup is not read, a NUL does not end it.
+    void errorBoxShowsTheTextAsItStands_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold markup") << "<b>7</b>";
+        QTest::newRow("an image of an endless file") << "<img src=/dev/zero>";
+        QTest::newRow("an image of a file") << "<img src=/etc/hostname>";
+        QTest::newRow("an entity") << "&lt;1&gt;";
+        QTest::newRow("a NUL between digits")
+            << QStringLiteral("12") + QChar(0) + QStringLiteral("34");
+        QTest::newRow("a NUL alone") << QString(QChar(0));
+    }
+    void errorBoxShowsTheTextAsItStands() {
+        QFETCH(QString, text);
+        setField("Edit4", text);
+        QCOMPARE(find<QLineEdit>("Edit4")->text(), text);
+        const QString shown = "'" + text + "' is not a valid integer value.";
+        ModalWatcher watcher;
+        int labelWidth = -1;
+        bool wrapped = false;
+        watcher.onBox = [&](QMessageBox* box) {
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                labelWidth = label->sizeHint().width();
+                wrapped = label->wordWrap();
+            }
+        };
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QTRY_COMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(watcher.boxes().front().text, shown);
+        QCOMPARE(watcher.boxes().front().format, Qt::PlainText);
+        // Read as markup, the tags would take no room and an image would take its own. (A text
+        // long enough to be wrapped has no single-line width to compare.)
+        const int literal =
+            QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(shown);
+        if (!wrapped)
+            QVERIFY2(
+                labelWidth >= literal * 9 / 10 && labelWidth <= literal * 11 / 10 + 20,
+                qPrintable(QStringLiteral("label %1 px, text %2 px").arg(labelWidth).arg(literal)));
+        QCOMPARE(series("Chart2")->count(), 0u);
+    }
+
+    // A paste is kept whole, past the 32,767 characters a line edit takes by default.
+    void pasteIsKeptWhole() {
+        // Cut at 32,767 characters this would read as t = 1.
+        const QString blanksThen12 = QString(32766, QLatin1Char(' ')) + QStringLiteral("12");
+        pasteInto("Edit5", blanksThen12);
+        QCOMPARE(find<QLineEdit>("Edit5")->text(), blanksThen12);
+        ModalWatcher watcher;
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QVERIFY(watcher.boxes().empty());
+
+        TForm1 reference; // the same run with t typed as 12
+        reference.findChild<QLineEdit*>(QStringLiteral("Edit5"))->setText(QStringLiteral("12"));
+        reference.Button1Click();
+        for (const char* chart : {"Chart1", "Chart2", "Chart3"}) {
+            const TLineSeries* got = series(chart);
+            const TLineSeries* want =
+                reference.findChild<TChart*>(QString::fromLatin1(chart))->series(0);
+            QCOMPARE(got->count(), want->count());
+            QCOMPARE(got->yValue(got->count() - 1), want->yValue(want->count() - 1));
+        }
+    }
+
+    void megabytePasteOfEmojiIsQuotedWhole() {
+        QString emoji;
+        for (int i = 0; i < (1 << 20) / 4; ++i) // four UTF-8 bytes each
+            emoji += QStringLiteral("\U0001F600");
+        pasteInto("Edit1", emoji);
+        QCOMPARE(find<QLineEdit>("Edit1")->text().size(), emoji.size());
+        ModalWatcher watcher;
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QTRY_COMPARE(watcher.boxes().size(), 1u);
+        const QString& text = watcher.boxes().front().text;
+        QCOMPARE(text.size(), emoji.size() + 32);
+        QVERIFY(text == "'" + emoji + "' is not a valid integer value.");
+        QCOMPARE(series("Chart2")->count(), 0u);
+    }
+
+    // While a run, its progress dialog or its error box is on the stack a click is dropped, as a
+    // disabled window would drop it; it never starts a run inside the running one.
+    void clickDuringARunIsDropped_data() {
+        QTest::addColumn<int>("when");
+        QTest::newRow("queued behind the error box") << 0;
+        QTest::newRow("while the progress dialog is up") << 1;
+        QTest::newRow("in the same pass as Cancel") << 2;
+    }
+    void clickDuringARunIsDropped() {
+        QFETCH(int, when);
+        ModalWatcher watcher(when == 2 ? -1 : 40);
+        const auto click = [this] {
+            QTest::mouseClick(button(), Qt::LeftButton);
+            QTest::keyClick(button(), Qt::Key_Space);
+        };
+        if (when == 0) {
+            setField("Edit5", "0"); // phases 1 and 2 run, then phase 3 fails
+            watcher.onBox = [&](QMessageBox*) { click(); };
+        } else {
+            setEndlessRun();
+            watcher.onProgress = [&](QProgressDialog* progress) {
+                if (when == 1)
+                    click();
+                else
+                    QTimer::singleShot(20, progress, [progress, click] {
+                        progress->cancel();
+                        click();
+                    });
+            };
+            QTimer::singleShot(10000, [] { // a run nested in the first would be endless too
+                for (auto* p : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(p))
+                        dialog->cancel();
+            });
+        }
+        QTest::mouseClick(button(), Qt::LeftButton);
+        if (when == 0) {
+            QCOMPARE(watcher.boxes().size(), 1u);
+            QCOMPARE(series("Chart2")->count(), 89u);
+            QCOMPARE(series("Chart3")->count(), 49u);
+        } else {
+            QVERIFY(watcher.boxes().empty());
+            QCOMPARE(watcher.progressDialogsSeen(), 1);
+            QVERIFY(holdsOneRun(series("Chart2")));
+            QCOMPARE(series("Chart3")->count(), 0u);
+        }
+        QCOMPARE(series("Chart1")->count(), 0u);
+        QVERIFY(form->isVisible());
+        // The window takes the next click as usual.
+        setField("Edit3", "90");
+        setField("Edit5", "10");
+        const std::size_t before = series("Chart3")->count();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(series("Chart3")->count(), before + 49);
+    }
+
+    // A close while a run is on cancels the run, keeps its points and then closes the window.
+    void closeDuringARunEndsIt_data() {
+        QTest::addColumn<int>("when");
+        QTest::newRow("idle") << 0;
+        QTest::newRow("progress dialog up") << 1;
+        QTest::newRow("error box up") << 2;
+    }
+    void closeDuringARunEndsIt() {
+        QFETCH(int, when);
+        ModalWatcher watcher;
+        // The close as the platform delivers it, to the window rather than the widget.
+        const auto requestClose = [this] {
+            QCloseEvent close;
+            QApplication::sendEvent(form->windowHandle(), &close);
+        };
+        if (when == 0) {
+            requestClose();
+            QVERIFY(!form->isVisible());
+            return;
+        }
+        bool boxOpenAfterClose = true;
+        QElapsedTimer clock;
+        if (when == 1) {
+            setEndlessRun();
+            watcher.onProgress = [&](QProgressDialog*) {
+                clock.start();
+                QTimer::singleShot(20, form.get(), requestClose);
+            };
+            QTimer::singleShot(10000, [] { // without the close the run would not end
+                for (auto* p : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QProgressDialog*>(p))
+                        dialog->cancel();
+            });
+        } else {
+            setField("Edit5", "0");
+            watcher.onBox = [&](QMessageBox* box) {
+                form->close(); // as a termination signal closes it
+                boxOpenAfterClose = box->isVisible();
+            };
+        }
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->findChild<QProgressDialog*>());
+        if (when == 1) {
+            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(holdsOneRun(series("Chart2")));
+        } else {
+            QVERIFY(!boxOpenAfterClose);
+            QCOMPARE(series("Chart3")->count(), 49u);
         }
     }
 
