@@ -17,4 +17,5 @@ private:
     std::string phase_;
     std::FILE* out_;
     std::size_t count_ = 0;
+    std::string row_;
 };

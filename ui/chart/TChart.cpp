@@ -6,7 +6,9 @@
 
 #include <QHelpEvent>
 #include <QLocale>
+#include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +17,8 @@ namespace {
 
 // Drags shorter than this in both directions are taken for a click.
 constexpr int kMinDragPixels = 3;
+// One wheel notch shrinks (or, turned back, widens) both ranges by this factor.
+constexpr double kWheelZoomFactor = 0.85;
 // How close the mouse must come to a curve for its tooltip.
 constexpr double kToolTipPixels = 6;
 // Keeps the legend's frame off the chart's right and bottom edges.
@@ -40,6 +44,9 @@ QString valueText(double value) {
 
 TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement(this)) {
     setFocusPolicy(Qt::NoFocus);
+    // The right button scrolls by dragging and opens the menu on a plain click (menuRequested),
+    // so the platform's menu-on-press must neither show here nor pass to the window.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAutoAddPlottableToLegend(false);
     setBackground(palette().window());
     // The back wall: white, but not filled, so the chart's own background shows through.
@@ -86,6 +93,16 @@ QString TChart::titleText() const {
 void TChart::setTitleText(const QString& text) {
     title_->setText(text);
     replot(rpQueuedReplot);
+}
+
+QString TChart::caption() const {
+    return caption_.isEmpty() ? objectName() : caption_;
+}
+
+QString TChart::usageHint() {
+    return tr("Drag with the left button to zoom in, with the right button to scroll; the wheel "
+              "zooms around the mouse; a double click shows everything again. Right click for the "
+              "chart's menu.");
 }
 
 void TChart::adopt(TLineSeries* series) {
@@ -189,7 +206,11 @@ QString TChart::toolTipAt(const QPoint& pos) const {
 bool TChart::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = toolTipAt(help->pos());
+        QString text = toolTipAt(help->pos());
+        if (text.isEmpty() && !hintShown_ && axisRect()->rect().contains(help->pos())) {
+            hintShown_ = true;
+            text = usageHint();
+        }
         if (text.isEmpty())
             QToolTip::hideText();
         else
@@ -203,6 +224,7 @@ void TChart::mousePressEvent(QMouseEvent* event) {
     // Right drags scroll; the chart library only drags with the left button, which zooms here.
     if (event->button() == Qt::RightButton) {
         panning_ = true;
+        panMoved_ = false;
         panStart_ = event->pos();
         panKeys_ = xAxis->range();
         panValues_ = yAxis->range();
@@ -227,14 +249,59 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     if (panning_ && event->button() == Qt::RightButton) {
         panTo(event->pos());
         panning_ = false;
+        if (!panMoved_)
+            emit menuRequested(event->globalPosition().toPoint());
         return;
     }
     QCustomPlot::mouseReleaseEvent(event);
 }
 
-void TChart::panTo(const QPoint& pos) {
-    if (pos == panStart_)
+void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        restoreAutoRange();
+        event->accept();
         return;
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void TChart::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    const double factor = std::pow(kWheelZoomFactor, notches);
+    const QPointF at = event->position();
+    xAxis->scaleRange(factor, xAxis->pixelToCoord(at.x()));
+    yAxis->scaleRange(factor, yAxis->pixelToCoord(at.y()));
+    autoRange_ = false;
+    replot(rpQueuedReplot);
+    event->accept();
+}
+
+void TChart::paintEvent(QPaintEvent* event) {
+    QCustomPlot::paintEvent(event);
+    if (autoRange_)
+        return;
+    // A quiet word in the plot's corner, drawn on the screen only, never into an export.
+    QPainter painter(this);
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    painter.setFont(small);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = axisRect()->rect().adjusted(4, 2, -4, -2);
+    painter.drawText(area, Qt::AlignTop | Qt::AlignRight, tr("zoomed"));
+}
+
+void TChart::panTo(const QPoint& pos) {
+    // A right click that moves a pixel or two is still a click: scrolling starts past that.
+    if (!panMoved_) {
+        const QPoint moved = pos - panStart_;
+        if (std::abs(moved.x()) < kMinDragPixels && std::abs(moved.y()) < kMinDragPixels)
+            return;
+        panMoved_ = true;
+    }
     // Measured against the ranges at the press, so that the data follows the mouse exactly.
     xAxis->setRange(panKeys_);
     yAxis->setRange(panValues_);

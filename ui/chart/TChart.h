@@ -14,6 +14,7 @@ class TLineSeries;
 class TChart : public QCustomPlot {
     Q_OBJECT
     Q_PROPERTY(QString titleText READ titleText WRITE setTitleText)
+    Q_PROPERTY(QString caption READ caption WRITE setCaption)
 
 public:
     explicit TChart(QWidget* parent = nullptr);
@@ -25,6 +26,10 @@ public:
 
     QString titleText() const;
     void setTitleText(const QString& text);
+
+    // What a person calls the chart: the text of the label above it; the object name until set.
+    QString caption() const;
+    void setCaption(const QString& caption) { caption_ = caption; }
 
     // The rows of the legend as of its last layout: one per series when there are two or more
     // series, else one per point, as many as fit.
@@ -41,11 +46,21 @@ public:
     // curve passing near it, or nothing.
     QString toolTipAt(const QPoint& pos) const;
 
+    // What hovering over an empty part of the chart tells, once: how to zoom and scroll.
+    static QString usageHint();
+
+signals:
+    // A right click without movement, at this global position: the place for the chart's menu.
+    void menuRequested(const QPoint& globalPos);
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class TLineSeries;
@@ -65,6 +80,9 @@ private:
     bool autoRange_ = true;
     QPoint dragStart_;
     bool panning_ = false;
+    bool panMoved_ = false;
+    QString caption_;
+    bool hintShown_ = false;
     QPoint panStart_;
     QCPRange panKeys_;
     QCPRange panValues_;

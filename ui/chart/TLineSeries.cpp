@@ -24,7 +24,7 @@ std::size_t TLineSeries::addPoint(double x, double y, std::string_view label, TC
         return position;
     } catch (const SeriesFullError&) {
         changed();
-        throw;
+        full();
     }
 }
 
@@ -33,7 +33,7 @@ void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colo
         data_.add(points, colour);
     } catch (const SeriesFullError&) {
         changed();
-        throw;
+        full();
     }
     changed();
 }
@@ -46,6 +46,14 @@ void TLineSeries::clear() {
 QString TLineSeries::label(std::size_t i) const {
     const std::string_view text = data_.label(i);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TLineSeries::full() {
+    throw SeriesFullError(tr("The chart “%1” holds at most %2 points per series; the run stopped "
+                             "there. Clearing the chart (right click, Clear chart) lets runs go on")
+                              .arg(chart_->caption())
+                              .arg(QLocale().toString(static_cast<qulonglong>(kMaxPoints)))
+                              .toStdString());
 }
 
 void TLineSeries::changed() {

@@ -6,6 +6,7 @@
 #include "SeriesData.h"
 #include "TColor.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstddef>
 #include <span>
@@ -18,6 +19,8 @@ class SeriesPlottable;
 }
 
 class TLineSeries : public model::ResultSeries {
+    Q_DECLARE_TR_FUNCTIONS(TLineSeries)
+
 public:
     static constexpr std::size_t kMaxPoints = 10'000'000;
 
@@ -27,7 +30,8 @@ public:
     TLineSeries(const TLineSeries&) = delete;
     TLineSeries& operator=(const TLineSeries&) = delete;
 
-    // Both throw SeriesFullError past kMaxPoints, after storing the points that fit.
+    // Both throw SeriesFullError past kMaxPoints, after storing the points that fit; its message
+    // names the chart and says that clearing it lets runs go on.
     std::size_t addPoint(double x, double y, std::string_view label, TColor colour) override;
     void addPoints(std::span<const model::RunPoint> points, TColor colour) override;
 
@@ -48,6 +52,7 @@ public:
 
 private:
     void changed();
+    [[noreturn]] void full();
 
     TChart* chart_;
     QString name_;

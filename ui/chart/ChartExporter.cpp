@@ -1,0 +1,103 @@
+#include "ChartExporter.h"
+
+#include "TChart.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <algorithm>
+
+namespace {
+
+// Pending changes (automatic range, legend) are applied by a replot; an export must see them.
+QSize prepared(TChart& chart) {
+    chart.replot(QCustomPlot::rpImmediateRefresh);
+    return chart.size();
+}
+
+bool paint(TChart& chart, QPaintDevice& device, QSize size) {
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    chart.toPainter(&painter, size.width(), size.height());
+    return painter.end();
+}
+
+} // namespace
+
+std::optional<ChartExporter::Format> ChartExporter::formatOf(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return Format::Png;
+    if (suffix == QLatin1String("svg"))
+        return Format::Svg;
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    return std::nullopt;
+}
+
+QString ChartExporter::suffix(Format format) {
+    switch (format) {
+    case Format::Png:
+        return QStringLiteral("png");
+    case Format::Svg:
+        return QStringLiteral("svg");
+    case Format::Pdf:
+        return QStringLiteral("pdf");
+    }
+    return {};
+}
+
+QPixmap ChartExporter::pixmap(TChart& chart) {
+    const QSize size = prepared(chart);
+    const qreal ratio = chart.devicePixelRatioF();
+    QPixmap pixmap = chart.toPixmap(size.width(), size.height(), ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
+    switch (format) {
+    case Format::Png: {
+        QImageWriter writer(&out, "png");
+        return writer.write(pixmap(chart).toImage());
+    }
+    case Format::Svg: {
+        const QSize size = prepared(chart);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(), size));
+        svg.setTitle(chart.caption());
+        return paint(chart, svg, size);
+    }
+    case Format::Pdf: {
+        const QSize size = prepared(chart);
+        // One point per pixel, so that the page has the chart's proportions and line widths.
+        QPdfWriter pdf(&out);
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF());
+        pdf.setTitle(chart.caption());
+        return paint(chart, pdf, size);
+    }
+    }
+    return false;
+}
+
+void ChartExporter::print(TChart& chart, QPrinter& printer) {
+    const QSize size = prepared(chart);
+    QCPPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.setMode(QCPPainter::pmVectorized);
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+    painter.scale(scale, scale);
+    chart.toPainter(&painter, size.width(), size.height());
+    painter.end();
+}

@@ -1,0 +1,52 @@
+#include "CsvExport.h"
+
+#include "PointText.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QIODevice>
+#include <string>
+
+namespace chart {
+
+namespace {
+
+// Rows are gathered into blocks of about this size, so that a long series costs few writes.
+constexpr std::size_t kBlockBytes = 1 << 16;
+
+} // namespace
+
+bool writeCsv(const TChart& chart, QIODevice& out) {
+    std::string block = "series,step,load\n";
+    block.reserve(kBlockBytes + 256);
+    const auto flush = [&] {
+        const bool written =
+            out.write(block.data(), static_cast<qint64>(block.size())) ==
+            static_cast<qint64>(block.size());
+        block.clear();
+        return written;
+    };
+    for (int s = 0; s < chart.seriesCount(); ++s) {
+        const TLineSeries& series = *chart.series(s);
+        const std::string name = series.name().toStdString();
+        const double* xs = series.data().xs();
+        const double* ys = series.data().ys();
+        for (std::size_t i = 0; i < series.count(); ++i) {
+            const std::size_t start = block.size();
+            block.resize(start + name.size() + 2 * model::kPointTextChars + 3);
+            char* p = block.data() + start;
+            p = std::copy(name.begin(), name.end(), p);
+            *p++ = ',';
+            p = model::writeStepText(p, xs[i]);
+            *p++ = ',';
+            p = model::writeLoadText(p, ys[i]);
+            *p++ = '\n';
+            block.resize(static_cast<std::size_t>(p - block.data()));
+            if (block.size() >= kBlockBytes && !flush())
+                return false;
+        }
+    }
+    return flush();
+}
+
+} // namespace chart
