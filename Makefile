@@ -6,9 +6,9 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build, the tests and the window need.
 PACKAGES := cmake make g++ pkgconf python3 \
-            qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
+            qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-            libgtest-dev libbenchmark-dev \
+            libgtest-dev libbenchmark-dev poppler-utils \
             xvfb xauth xdotool x11-apps x11-utils openbox fonts-liberation2 fonts-dejavu-core
 
 ifeq ($(CI),true)

@@ -1,11 +1,13 @@
 #include "Unit1.h"
 
+#include "ChartMenu.h"
 #include "ContaminationRun.h"
 #include "EditFieldTexts.h"
 #include "LongRunMonitor.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
+#include "WindowShortcuts.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -28,6 +30,14 @@ TForm1::TForm1(QWidget* parent)
     Series3 = new TLineSeries(ui_->Chart1, QStringLiteral("Series3"), clYellow);
     Series4 = new TLineSeries(ui_->Chart2, QStringLiteral("Series4"), clRed);
     Series5 = new TLineSeries(ui_->Chart3, QStringLiteral("Series5"), clRed);
+
+    // A chart goes by the label above it in its menu, file names and messages.
+    ui_->Chart1->setCaption(ui_->Label8->text());
+    ui_->Chart2->setCaption(ui_->Label6->text());
+    ui_->Chart3->setCaption(ui_->Label7->text());
+    for (TChart* chart : {ui_->Chart1, ui_->Chart2, ui_->Chart3})
+        new ChartMenu(chart);
+    new WindowShortcuts(this);
 
     // Labels size themselves to their text, so that the substitute font never clips a caption.
     for (QLabel* label : findChildren<QLabel*>())

@@ -273,6 +273,7 @@ private slots:
 
     void fullSeriesStopsTheRunKeepingItsPoints() {
         TChart chart;
+        chart.setCaption(QStringLiteral("Общее"));
         auto* series = new TLineSeries(&chart, "Series1", clRed);
         std::vector<model::RunPoint> block(1'000'000);
         double x = 0;
@@ -288,9 +289,10 @@ private slots:
             series->addPoints(last, clGreen);
             QFAIL("no SeriesFullError");
         } catch (const SeriesFullError& e) {
-            QCOMPARE(QString(e.what()),
-                     QStringLiteral("A chart holds at most 10000000 points per series; the run "
-                                    "stopped there"));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("The chart “Общее” holds at most 10000000 points per series; "
+                                    "the run stopped there. Clearing the chart (right click, "
+                                    "Clear chart) lets runs go on"));
         }
         QCOMPARE(series->count(), TLineSeries::kMaxPoints);
         QCOMPARE(series->xValue(TLineSeries::kMaxPoints - 1), x - 10);

@@ -4,12 +4,12 @@
 #include "CsvSeries.h"
 #include "FixedFieldTexts.h"
 #include "OutputClosed.h"
+#include "PointText.h"
 #include "RunCancelled.h"
 #include "RunError.h"
 #include "SummarySeries.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -58,17 +58,12 @@ int finishOutput(std::FILE* out, std::FILE* err, int status) {
     return status;
 }
 
-std::string number(double v) {
-    char buf[64];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 void printSummary(std::FILE* out, const char* phase, const model::SummarySeries& s) {
     std::string row = std::string(phase) + ',' + std::to_string(s.count());
     for (const auto* p : {&s.first(), &s.last()}) {
         row += ',';
         if (*p)
-            row += std::to_string(static_cast<long long>((*p)->x)) + ',' + number((*p)->y);
+            row += model::stepText((*p)->x) + ',' + model::loadText((*p)->y);
         else
             row += ',';
     }

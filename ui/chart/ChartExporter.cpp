@@ -89,15 +89,15 @@ bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
     return false;
 }
 
-void ChartExporter::print(TChart& chart, QPrinter& printer) {
+bool ChartExporter::print(TChart& chart, QPrinter& printer) {
     const QSize size = prepared(chart);
     QCPPainter painter;
     if (!painter.begin(&printer))
-        return;
+        return false;
     painter.setMode(QCPPainter::pmVectorized);
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const double scale = std::min(page.width() / size.width(), page.height() / size.height());
     painter.scale(scale, scale);
     chart.toPainter(&painter, size.width(), size.height());
-    painter.end();
+    return painter.end();
 }

@@ -25,6 +25,7 @@ public:
     // the device is closed or committed.
     static bool write(TChart& chart, Format format, QIODevice& out);
 
-    // The chart scaled to fit the printer's page, keeping its proportions.
-    static void print(TChart& chart, QPrinter& printer);
+    // The chart scaled to fit the printer's page, keeping its proportions; false when the
+    // printer could not be started.
+    static bool print(TChart& chart, QPrinter& printer);
 };

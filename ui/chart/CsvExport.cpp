@@ -20,9 +20,8 @@ bool writeCsv(const TChart& chart, QIODevice& out) {
     std::string block = "series,step,load\n";
     block.reserve(kBlockBytes + 256);
     const auto flush = [&] {
-        const bool written =
-            out.write(block.data(), static_cast<qint64>(block.size())) ==
-            static_cast<qint64>(block.size());
+        const bool written = out.write(block.data(), static_cast<qint64>(block.size())) ==
+                             static_cast<qint64>(block.size());
         block.clear();
         return written;
     };

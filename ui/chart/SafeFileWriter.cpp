@@ -30,9 +30,10 @@ bool writeFileSafely(QWidget* parent, const QString& fileName,
     }
     if (!fill(file)) {
         // A failed write of the device itself explains more than the content's producer can.
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QCoreApplication::translate("chart", "the content could not be produced");
+        const QString reason =
+            file.error() != QFileDevice::NoError
+                ? file.errorString()
+                : QCoreApplication::translate("chart", "the content could not be produced");
         file.cancelWriting();
         showError(parent, fileName, reason);
         return false;

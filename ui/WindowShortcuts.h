@@ -1,0 +1,36 @@
+// The window's keys. The chart actions (Copy, Save, Print and the rest, with the standard key
+// sequences where there is one) act on the chart under the mouse, or open a menu to choose one;
+// Quit closes the window as its close button does; Help lists the keys and the mouse's use.
+// Shortcuts take no focus, so the Tab cycle of the window stays as it is.
+#pragma once
+
+#include "ChartMenu.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class TChart;
+
+class WindowShortcuts : public QObject {
+    Q_OBJECT
+public:
+    // A child of the window, whose charts it serves.
+    explicit WindowShortcuts(QWidget* window);
+
+    // The chart the mouse pointer is over, if any.
+    TChart* chartUnderMouse() const;
+
+    static QKeySequence menuKey() { return QKeySequence(Qt::Key_Menu); }
+    static QString helpText();
+
+private:
+    void trigger(ChartMenu::Action action);
+    void openChartMenu();
+    // A menu of the window's charts by caption; choosing one calls `then` with it.
+    void chooseChart(const std::function<void(TChart*)>& then);
+    QPoint menuPosition() const;
+    void showHelp();
+
+    QWidget* window_;
+};
