@@ -19,11 +19,19 @@ constexpr std::size_t kBlockBytes = 1 << 16;
 bool writeCsv(const TChart& chart, QIODevice& out) {
     std::string block = "series,step,load\n";
     block.reserve(kBlockBytes + 256);
+    // A short write is retried, so that the reason for a refusal reaches the device's error.
     const auto flush = [&] {
-        const bool written = out.write(block.data(), static_cast<qint64>(block.size())) ==
-                             static_cast<qint64>(block.size());
+        const char* data = block.data();
+        qint64 left = static_cast<qint64>(block.size());
+        while (left > 0) {
+            const qint64 written = out.write(data, left);
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= written;
+        }
         block.clear();
-        return written;
+        return true;
     };
     for (int s = 0; s < chart.seriesCount(); ++s) {
         const TLineSeries& series = *chart.series(s);
