@@ -1,0 +1,419 @@
+// The time of one chart frame after a user's action, from the event to the chart's paint, on
+// charts of one or three long series, next to the chart library's own graph on the same points:
+// Interaction/<what>/<series>x<points>/<width>x<height> and InteractionPeer/<what>/... .
+#include "InteractionBench.h"
+
+#include "PointBuffer.h"
+#include "SeriesPlottable.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QHelpEvent>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Room left in a series for the points the append benchmark adds.
+constexpr std::size_t kAppendRoom = 100'000;
+constexpr std::size_t kAppendStep = 1'000;
+
+struct Config {
+    int series;
+    std::size_t points;
+    int width;
+    int height;
+};
+
+// A declining load with noise, different for each series, so that every column has a spread.
+std::vector<model::RunPoint> curve(std::size_t n, int seriesIndex) {
+    std::vector<model::RunPoint> points(n);
+    std::uint64_t state = 12345 + 977 * static_cast<std::uint64_t>(seriesIndex);
+    const double scale = 300.0 / (1 + seriesIndex);
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const double noise = static_cast<double>(state >> 40) / static_cast<double>(1u << 24);
+        const double x = static_cast<double>(i + 1);
+        points[i] = {x, scale * std::exp(-x / static_cast<double>(n)) + 5 * noise};
+    }
+    return points;
+}
+
+// The same points twice over: in TCharts as the window holds them, and in the chart library's
+// graphs, drawn without smoothing like the series.
+struct Charts {
+    Config config;
+    TChart chart;
+    std::vector<TLineSeries*> series;
+    QCustomPlot peer;
+    std::vector<QCPGraph*> graphs;
+
+    Charts(Config c, std::size_t points) : config(c) {
+        for (int s = 0; s < c.series; ++s) {
+            const auto data = curve(points, s);
+            auto* line = new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1), clRed);
+            for (std::size_t i = 0; i < data.size(); i += model::PointBuffer::kCapacity)
+                line->addPoints(std::span(data).subspan(
+                                    i, std::min(model::PointBuffer::kCapacity, data.size() - i)),
+                                clBlue);
+            series.push_back(line);
+            QCPGraph* graph = peer.addGraph();
+            graph->setAntialiased(false);
+            graph->setPen(QPen(QColor(Qt::blue), 1));
+            QVector<QCPGraphData> graphData(static_cast<qsizetype>(data.size()));
+            for (std::size_t i = 0; i < data.size(); ++i)
+                graphData[static_cast<qsizetype>(i)] = QCPGraphData(data[i].x, data[i].y);
+            graph->data()->set(graphData, true);
+            graphs.push_back(graph);
+        }
+        peer.setSelectionTolerance(6);
+        for (QWidget* w : {static_cast<QWidget*>(&chart), static_cast<QWidget*>(&peer)}) {
+            w->resize(c.width, c.height);
+            w->show();
+            (void)QTest::qWaitForWindowExposed(w);
+        }
+        QCoreApplication::processEvents();
+        peer.rescaleAxes();
+        frame(chart);
+        frame(peer);
+        // The peer's plot area where the chart has its own, so that a pixel means the same in both.
+        const QRect inner = chart.axisRect()->rect();
+        const QRect outer = peer.axisRect()->outerRect();
+        peer.axisRect()->setAutoMargins(QCP::msNone);
+        peer.axisRect()->setMargins(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                             outer.right() - inner.right(),
+                                             outer.bottom() - inner.bottom()));
+        frame(peer);
+    }
+
+    static void frame(QCustomPlot& plot) { plot.replot(QCustomPlot::rpImmediateRefresh); }
+};
+
+// What a set of charts is for: views only, or appending to the series or to the peer, which
+// leaves the other side behind and so needs charts of its own.
+enum class Use { View, AppendSeries, AppendPeer };
+
+// Built once per configuration and use, and kept while the benchmarks of that one run.
+Charts& charts(Config c, Use use, bool afresh) {
+    static std::unique_ptr<Charts> kept;
+    static Use keptUse = Use::View;
+    if (!kept || kept->config.series != c.series || kept->config.points != c.points ||
+        kept->config.width != c.width || kept->config.height != c.height || keptUse != use ||
+        afresh) {
+        kept.reset();
+        const std::size_t room = use == Use::View ? 0 : std::min(kAppendRoom, c.points / 2);
+        kept = std::make_unique<Charts>(c, c.points - room);
+        keptUse = use;
+    }
+    return *kept;
+}
+
+bool sameRange(const QCPRange& a, const QCPRange& b) {
+    const double tolerance = 1e-9 * std::max(1.0, std::abs(a.size()));
+    return std::abs(a.lower - b.lower) <= tolerance && std::abs(a.upper - b.upper) <= tolerance;
+}
+
+// Both plots show the same part of the same points.
+bool sameView(Charts& c) {
+    return sameRange(c.chart.xAxis->range(), c.peer.xAxis->range()) &&
+           sameRange(c.chart.yAxis->range(), c.peer.yAxis->range()) &&
+           c.chart.axisRect()->rect() == c.peer.axisRect()->rect();
+}
+
+std::string describeView(Charts& c) {
+    auto r = [](const QCPRange& range) {
+        return "[" + std::to_string(range.lower) + ", " + std::to_string(range.upper) + "]";
+    };
+    return "chart " + r(c.chart.xAxis->range()) + " x " + r(c.chart.yAxis->range()) + ", peer " +
+           r(c.peer.xAxis->range()) + " x " + r(c.peer.yAxis->range());
+}
+
+// Runs `setUp` untimed and `act` timed, once per iteration; reports the median and the worst.
+void measure(benchmark::State& state, const std::function<void(int)>& setUp,
+             const std::function<void(int)>& act) {
+    std::vector<double> ms;
+    int step = 0;
+    for (auto _ : state) {
+        setUp(step);
+        const auto t0 = Clock::now();
+        act(step);
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(1e3 * seconds);
+        ++step;
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["max_ms"] = ms.back();
+    }
+}
+
+void fullView(Charts& c) {
+    c.chart.restoreAutoRange();
+    Charts::frame(c.chart);
+    c.peer.rescaleAxes();
+    Charts::frame(c.peer);
+}
+
+// The middle tenth of the full view in x, and the y range that the full view has.
+void zoomTenth(QCustomPlot& plot, const QCPRange& x, const QCPRange& y) {
+    const double tenth = x.size() / 10;
+    plot.xAxis->setRange(x.center() - tenth / 2, x.center() + tenth / 2);
+    plot.yAxis->setRange(y);
+}
+
+// On the curve of the series the steps cycle through, 2 pixels below a point that moves with
+// every step, in the pixels of the given plot.
+std::pair<std::size_t, std::size_t> hoverPoint(const Charts& c, int step) {
+    const std::size_t s = static_cast<std::size_t>(step) % c.series.size();
+    const std::size_t i = (static_cast<std::size_t>(step) * 7'919'093u) % c.series[s]->count();
+    return {s, i};
+}
+
+QPoint hoverPosition(const Charts& c, const QCustomPlot& plot, int step) {
+    const auto [s, i] = hoverPoint(c, step);
+    return QPoint(static_cast<int>(plot.xAxis->coordToPixel(c.series[s]->xValue(i))),
+                  static_cast<int>(plot.yAxis->coordToPixel(c.series[s]->yValue(i))) + 2);
+}
+
+// The peer's hover read-out: the graph whose line passes nearest, and its data point nearest.
+std::pair<double, int> peerHover(const Charts& c, const QPoint& pos) {
+    double best = -1;
+    int index = -1;
+    for (QCPGraph* graph : c.graphs) {
+        QVariant details;
+        const double d = graph->selectTest(pos, false, &details);
+        if (d >= 0 && d <= 6 && (best < 0 || d < best)) {
+            best = d;
+            index = details.value<QCPDataSelection>().dataRange().begin();
+        }
+    }
+    return {best, index};
+}
+
+// Appends blocks of points after the last to every series or graph, in the automatic range, as
+// a running calculation does; the charts are built afresh whenever the next block would take a
+// series past its nominal size.
+void append(benchmark::State& state, Config config, bool peer) {
+    const Use use = peer ? Use::AppendPeer : Use::AppendSeries;
+    Charts* c = &charts(config, use, false);
+    fullView(*c);
+    std::vector<model::RunPoint> block(kAppendStep);
+    QVector<double> keys(static_cast<qsizetype>(kAppendStep));
+    QVector<double> values(static_cast<qsizetype>(kAppendStep));
+    measure(
+        state,
+        [&](int) {
+            const std::size_t held =
+                peer ? static_cast<std::size_t>(c->graphs[0]->dataCount()) : c->series[0]->count();
+            if (held + kAppendStep > config.points) {
+                c = &charts(config, use, true);
+                fullView(*c);
+            }
+            const double x = peer ? c->graphs[0]->dataMainKey(c->graphs[0]->dataCount() - 1)
+                                  : c->series[0]->xValue(c->series[0]->count() - 1);
+            for (std::size_t i = 0; i < kAppendStep; ++i) {
+                block[i] = {x + 1 + static_cast<double>(i), 100.0 + static_cast<double>(i % 7)};
+                keys[static_cast<qsizetype>(i)] = block[i].x;
+                values[static_cast<qsizetype>(i)] = block[i].y;
+            }
+        },
+        [&](int) {
+            if (peer) {
+                for (QCPGraph* graph : c->graphs)
+                    graph->addData(keys, values, true);
+                c->peer.rescaleAxes();
+                Charts::frame(c->peer);
+            } else {
+                for (TLineSeries* s : c->series)
+                    s->addPoints(block, clBlue);
+                Charts::frame(c->chart);
+            }
+        });
+    // Once: the other side takes in the same points and then shows the same view.
+    for (std::size_t s = 0; s < c->graphs.size(); ++s) {
+        QVector<double> k;
+        QVector<double> v;
+        for (auto i = static_cast<std::size_t>(c->graphs[s]->dataCount());
+             i < c->series[s]->count(); ++i) {
+            k.append(c->series[s]->xValue(i));
+            v.append(c->series[s]->yValue(i));
+        }
+        c->graphs[s]->addData(k, v, true);
+        std::vector<model::RunPoint> more;
+        for (auto i = static_cast<int>(c->series[s]->count()); i < c->graphs[s]->dataCount(); ++i)
+            more.push_back({c->graphs[s]->dataMainKey(i), c->graphs[s]->dataMainValue(i)});
+        if (!more.empty())
+            c->series[s]->addPoints(more, clBlue);
+    }
+    fullView(*c);
+    if (!sameView(*c))
+        state.SkipWithError(("appended views differ: " + describeView(*c)).c_str());
+}
+
+void interaction(benchmark::State& state, Config config, const std::string& what, bool peer) {
+    if (what == "append1000")
+        return append(state, config, peer);
+    Charts& c = charts(config, Use::View, false);
+    fullView(c);
+    QCustomPlot& plot = peer ? static_cast<QCustomPlot&>(c.peer) : c.chart;
+    const QCPRange fullX = c.chart.xAxis->range();
+    const QCPRange fullY = c.chart.yAxis->range();
+    if (!sameView(c)) {
+        state.SkipWithError(
+            ("the chart and the peer do not show the same view: " + describeView(c)).c_str());
+        return;
+    }
+
+    if (what == "unzoom") {
+        measure(
+            state,
+            [&](int) {
+                zoomTenth(c.chart, fullX, fullY);
+                zoomTenth(c.peer, fullX, fullY);
+                Charts::frame(plot);
+            },
+            [&](int) {
+                if (peer)
+                    c.peer.rescaleAxes();
+                else
+                    c.chart.restoreAutoRange();
+                Charts::frame(plot);
+            });
+        if (!sameRange(plot.xAxis->range(), fullX) || !sameRange(plot.yAxis->range(), fullY))
+            state.SkipWithError("the unzoomed view is not the full one");
+    } else if (what == "zoom10") {
+        measure(
+            state, [&](int) { fullView(c); },
+            [&](int) {
+                // What a drag over the middle tenth sets, then the frame.
+                zoomTenth(plot, fullX, fullY);
+                Charts::frame(plot);
+            });
+        zoomTenth(c.chart, fullX, fullY);
+        zoomTenth(c.peer, fullX, fullY);
+        if (!sameView(c))
+            state.SkipWithError("zoomed views differ");
+    } else if (what == "pan") {
+        // The first steps of a right drag from the full view, 1 to 20 pixels.
+        const QPoint start = c.chart.axisRect()->center();
+        QPoint last = start;
+        measure(
+            state,
+            [&](int step) {
+                if (!peer && step > 0)
+                    QTest::mouseRelease(&c.chart, Qt::RightButton, Qt::NoModifier, last);
+                fullView(c);
+                if (!peer)
+                    QTest::mousePress(&c.chart, Qt::RightButton, Qt::NoModifier, start);
+            },
+            [&](int step) {
+                const QPoint to = start - QPoint(1 + step % 20, 0);
+                if (peer) {
+                    // The shift the series' chart makes for this drag, in data units.
+                    const double dx = c.chart.xAxis->pixelToCoord(start.x()) -
+                                      c.chart.xAxis->pixelToCoord(to.x());
+                    plot.xAxis->setRange(fullX + dx);
+                } else {
+                    QTest::mouseMove(&c.chart, to);
+                }
+                Charts::frame(plot);
+                last = to;
+            });
+        if (!peer)
+            QTest::mouseRelease(&c.chart, Qt::RightButton, Qt::NoModifier, last);
+        const double dx =
+            c.chart.xAxis->pixelToCoord(start.x()) - c.chart.xAxis->pixelToCoord(last.x());
+        if (!sameRange(plot.xAxis->range(), fullX + dx))
+            state.SkipWithError(("panned views differ: " + describeView(c)).c_str());
+    } else if (what == "resize") {
+        bool resized = true;
+        measure(
+            state,
+            [&](int step) {
+                if (step == 1)
+                    resized = plot.viewport().width() == config.width + 10;
+            },
+            [&](int step) {
+                plot.resize(config.width + (step % 2 == 0 ? 10 : 0), config.height);
+                QCoreApplication::sendPostedEvents(&plot, QEvent::Resize);
+                Charts::frame(plot);
+            });
+        for (QCustomPlot* p : {static_cast<QCustomPlot*>(&c.chart), &c.peer}) {
+            p->resize(config.width, config.height);
+            QCoreApplication::sendPostedEvents(p, QEvent::Resize);
+        }
+        fullView(c);
+        if (!resized || !sameView(c) || plot.viewport().width() != config.width)
+            state.SkipWithError("resized views differ");
+    } else if (what == "hover") {
+        // Once: the read-out names the data point that the peer's own hit test names.
+        const auto [s, i] = hoverPoint(c, 1);
+        QVariant details;
+        const double peerDistance =
+            c.graphs[s]->selectTest(hoverPosition(c, c.peer, 1), false, &details);
+        const auto ours = c.series[s]->plottable()->pointNear(hoverPosition(c, c.chart, 1), 6);
+        if (peerDistance < 0 || peerDistance > 6 || !ours ||
+            static_cast<int>(*ours) != details.value<QCPDataSelection>().dataRange().begin() ||
+            c.chart.toolTipAt(hoverPosition(c, c.chart, 1)).isEmpty()) {
+            state.SkipWithError("the read-out and the peer name different points");
+            return;
+        }
+        (void)i;
+        QString shown;
+        measure(
+            state, [&](int) {},
+            [&](int step) {
+                const QPoint pos = hoverPosition(c, plot, step);
+                if (peer) {
+                    benchmark::DoNotOptimize(peerHover(c, pos));
+                } else {
+                    QHelpEvent help(QEvent::ToolTip, pos, c.chart.mapToGlobal(pos));
+                    shown = c.chart.toolTipAt(help.pos());
+                    benchmark::DoNotOptimize(shown);
+                }
+            });
+    }
+}
+
+} // namespace
+
+void registerInteractionBenchmarks() {
+    std::vector<Config> configs;
+    for (const int series : {1, 3})
+        for (const auto& [w, h] : {std::pair{400, 250}, std::pair{870, 640}})
+            configs.push_back({series, 10'000'000, w, h});
+    // Growth in the number of points, and the cost for small charts.
+    for (const std::size_t n : {10'000u, 100'000u, 1'000'000u})
+        configs.push_back({1, n, 400, 250});
+    for (const Config& c : configs) {
+        const std::string suffix = "/" + std::to_string(c.series) + "x" + std::to_string(c.points) +
+                                   "/" + std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000"})
+            for (const bool peer : {false, true}) {
+                auto* b = benchmark::RegisterBenchmark(
+                    (std::string(peer ? "InteractionPeer/" : "Interaction/") + what + suffix)
+                        .c_str(),
+                    [c, what = std::string(what), peer](benchmark::State& state) {
+                        interaction(state, c, what, peer);
+                    });
+                b->UseManualTime()->Unit(benchmark::kMillisecond);
+                // Appending uses up a series' room, so it runs a fixed number of frames.
+                if (std::string(what) == "append1000")
+                    b->Iterations(100);
+                else
+                    b->MinTime(0.3);
+            }
+    }
+}
