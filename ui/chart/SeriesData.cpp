@@ -118,10 +118,13 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
     const double first = points.front().x;
     if (pending_ > 0 && first < run_.x[pending_ - 1])
         settle();
-    if (pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1]))
+    if (pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1])) {
+        const std::size_t from = settled_;
         append(list_, settled_, points, colour);
-    else
+        summary_.update(list_.y.data(), list_.colour.data(), settled_, from);
+    } else {
         append(run_, pending_, points, colour);
+    }
 }
 
 void SeriesData::append(Columns& to, std::size_t& size, std::span<const model::RunPoint> points,
@@ -151,6 +154,8 @@ std::size_t SeriesData::insertLabelled(double x, double y, std::string_view labe
     list_.y[position] = y;
     list_.colour[position] = colour;
     ++settled_;
+    summary_.update(list_.y.data(), list_.colour.data(), settled_, position);
+    ++rewriteRevision_;
 
     auto it = std::lower_bound(labels_.begin(), labels_.end(), position,
                                [](const auto& entry, std::size_t p) { return entry.first < p; });
@@ -205,6 +210,9 @@ void SeriesData::settle() const {
     settled_ = n + m;
     pending_ = 0;
     run_ = Columns{};
+    // The points before position i did not move.
+    summary_.update(y, c, settled_, i);
+    ++rewriteRevision_;
 }
 
 std::string_view SeriesData::label(std::size_t i) const {
@@ -230,6 +238,11 @@ const TColor* SeriesData::colours() const {
     return list_.colour.data();
 }
 
+const SeriesSummary& SeriesData::summary() const {
+    settle();
+    return summary_;
+}
+
 std::size_t SeriesData::lowerBound(double x) const {
     const double* begin = xs();
     return static_cast<std::size_t>(std::lower_bound(begin, begin + settled_, x) - begin);
@@ -249,7 +262,7 @@ bool SeriesData::yRange(double& lower, double& upper) const {
 }
 
 std::size_t SeriesData::memoryBytes() const {
-    std::size_t bytes = columnBytes(settled_) + columnBytes(pending_);
+    std::size_t bytes = columnBytes(settled_) + columnBytes(pending_) + summary_.memoryBytes();
     for (const auto& [position, text] : labels_)
         bytes += sizeof(position) + sizeof(text) + text.capacity();
     return bytes;

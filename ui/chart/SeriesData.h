@@ -4,6 +4,7 @@
 
 #include "PageArray.h"
 #include "ResultSeries.h"
+#include "SeriesSummary.h"
 #include "TColor.h"
 
 #include <cstddef>
@@ -45,6 +46,13 @@ public:
     const double* ys() const;
     const TColor* colours() const;
 
+    // The multi-level summary of the whole list; valid until the next change.
+    const SeriesSummary& summary() const;
+
+    // Changes with every change that is not an append after the last point, so that a view of
+    // the points can tell whether the points it saw are still there, at the same places.
+    std::uint64_t rewriteRevision() const noexcept { return rewriteRevision_; }
+
     // Number of points with x less than, or not greater than, the given value.
     std::size_t lowerBound(double x) const;
     std::size_t upperBound(double x) const;
@@ -81,11 +89,14 @@ private:
     mutable std::size_t settled_ = 0;
     mutable Columns run_;
     mutable std::size_t pending_ = 0;
+    // Describes the ordered list, settled_ points, not the pending run.
+    mutable SeriesSummary summary_;
     // Non-empty labels only, by position, sorted; a run's points never carry one.
     mutable std::vector<std::pair<std::size_t, std::string>> labels_;
     double yLower_;
     double yUpper_;
     std::uint64_t revision_ = 0;
+    mutable std::uint64_t rewriteRevision_ = 0;
 };
 
 } // namespace chart

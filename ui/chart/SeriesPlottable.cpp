@@ -74,16 +74,29 @@ QPointF SeriesPlottable::pixel(std::size_t i) const {
 
 const std::vector<std::size_t>& SeriesPlottable::picked(int columns) {
     const QCPRange range = mKeyAxis->range();
-    if (!cache_.valid || cache_.revision != data_.revision() || cache_.keyLower != range.lower ||
-        cache_.keyUpper != range.upper || cache_.columns != columns) {
-        ColumnReduction::reduce(data_.xs(), data_.ys(), data_.colours(), data_.size(), range.lower,
-                                range.upper, columns, cache_.picked);
-        cache_.valid = true;
-        cache_.revision = data_.revision();
-        cache_.keyLower = range.lower;
-        cache_.keyUpper = range.upper;
-        cache_.columns = columns;
+    const SeriesSummary& summary = data_.summary();
+    const bool sameView = cache_.valid && cache_.keyLower == range.lower &&
+                          cache_.keyUpper == range.upper && cache_.columns == columns;
+    if (sameView && cache_.revision == data_.revision())
+        return cache_.picked;
+    if (sameView && cache_.rewriteRevision == data_.rewriteRevision() &&
+        data_.size() > cache_.size) {
+        // Only appended: the columns before the first new point keep their picks.
+        ColumnReduction::reduceFrom(data_.xs(), data_.ys(), data_.colours(), data_.size(), summary,
+                                    range.lower, range.upper, columns, cache_.size, cache_.picked,
+                                    cache_.columnStarts);
+    } else {
+        ColumnReduction::reduce(data_.xs(), data_.ys(), data_.colours(), data_.size(), summary,
+                                range.lower, range.upper, columns, cache_.picked,
+                                &cache_.columnStarts);
     }
+    cache_.valid = true;
+    cache_.revision = data_.revision();
+    cache_.rewriteRevision = data_.rewriteRevision();
+    cache_.size = data_.size();
+    cache_.keyLower = range.lower;
+    cache_.keyUpper = range.upper;
+    cache_.columns = columns;
     return cache_.picked;
 }
 

@@ -27,8 +27,9 @@ public:
     std::optional<std::size_t> pointNear(const QPointF& pos, double tolerance,
                                          double* distance = nullptr) const;
 
-    // Points the last draw used; for checking the reduction.
+    // Points the last draw used, in list positions; for checking the reduction.
     std::size_t drawnPointCount() const { return cache_.picked.size(); }
+    const std::vector<std::size_t>& drawnPoints() const { return cache_.picked; }
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -38,10 +39,15 @@ private:
     struct Cache {
         bool valid = false;
         std::uint64_t revision = 0;
+        std::uint64_t rewriteRevision = 0;
+        std::size_t size = 0;
         double keyLower = 0;
         double keyUpper = 0;
         int columns = 0;
         std::vector<std::size_t> picked;
+        // Where each column's picks begin in `picked`, so that appended points redo only the
+        // columns they land in.
+        std::vector<std::size_t> columnStarts;
     };
 
     const std::vector<std::size_t>& picked(int columns);

@@ -1,0 +1,163 @@
+#include "SeriesSummary.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace chart {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+std::size_t pageBytes(std::size_t bytes) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n, std::size_t from) {
+    if (n >= kMaxPositions)
+        throw std::length_error("A chart series summary holds fewer than 2^31 points");
+    from = std::min({from, size_, n});
+    size_ = n;
+    std::size_t level = 0;
+    std::size_t count = (n + kFan - 1) / kFan;
+    while (count > 0) {
+        if (levels_.size() <= level) {
+            levels_.emplace_back();
+            counts_.push_back(0);
+        }
+        PageArray<Node>& nodes = levels_[level];
+        nodes.reserve(count);
+        counts_[level] = count;
+        const std::size_t width = span(level);
+        for (std::size_t b = from / width; b < count; ++b) {
+            const std::size_t begin = b * width;
+            const std::size_t end = std::min(begin + width, n);
+            double low = kInf;
+            double high = -kInf;
+            std::size_t lowest = begin;
+            std::size_t highest = begin;
+            bool mixed = false;
+            const TColor first = colour[begin];
+            if (level == 0) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const double v = y[i];
+                    if (v < low) {
+                        low = v;
+                        lowest = i;
+                    }
+                    if (v > high) {
+                        high = v;
+                        highest = i;
+                    }
+                    mixed |= colour[i] != first;
+                }
+            } else {
+                const PageArray<Node>& below = levels_[level - 1];
+                const std::size_t step = span(level - 1);
+                for (std::size_t c = begin; c < end; c += step) {
+                    const Node& child = below[c / step];
+                    if (child.low < low) {
+                        low = child.low;
+                        lowest = child.lowest;
+                    }
+                    if (child.high > high) {
+                        high = child.high;
+                        highest = child.highestAndMixed & ~kMixed;
+                    }
+                    mixed |= (child.highestAndMixed & kMixed) != 0 || colour[c] != first;
+                }
+            }
+            nodes[b] = {low, high, static_cast<std::uint32_t>(lowest),
+                        static_cast<std::uint32_t>(highest) | (mixed ? kMixed : 0)};
+        }
+        ++level;
+        // The top level is the first with a single node.
+        count = count == 1 ? 0 : (count + kFan - 1) / kFan;
+    }
+    // Levels above the top one are of no use any more (the list shrank, or it was cleared).
+    levels_.resize(level);
+    counts_.resize(level);
+}
+
+void SeriesSummary::clear() {
+    levels_.clear();
+    counts_.clear();
+    size_ = 0;
+}
+
+int SeriesSummary::levelAt(std::size_t p, std::size_t end) const {
+    int found = -1;
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        const std::size_t width = span(level);
+        if ((p & (width - 1)) != 0 || std::min(p + width, size_) > end)
+            break;
+        found = static_cast<int>(level);
+    }
+    return found;
+}
+
+void SeriesSummary::extremes(const double* y, std::size_t begin, std::size_t end,
+                             std::size_t& lowest, std::size_t& highest) const {
+    double low = kInf;
+    double high = -kInf;
+    lowest = begin;
+    highest = begin;
+    std::size_t p = begin;
+    while (p < end) {
+        const int level = (p & (kFan - 1)) == 0 ? levelAt(p, end) : -1;
+        if (level < 0) {
+            const double v = y[p];
+            if (v < low) {
+                low = v;
+                lowest = p;
+            }
+            if (v > high) {
+                high = v;
+                highest = p;
+            }
+            ++p;
+            continue;
+        }
+        const Node& n = node(static_cast<std::size_t>(level), p);
+        if (n.low < low) {
+            low = n.low;
+            lowest = n.lowest;
+        }
+        if (n.high > high) {
+            high = n.high;
+            highest = n.highestAndMixed & ~kMixed;
+        }
+        p = std::min(p + span(static_cast<std::size_t>(level)), size_);
+    }
+}
+
+std::size_t SeriesSummary::colourRunEnd(const TColor* colour, std::size_t from,
+                                        std::size_t limit) const {
+    const TColor c = colour[from];
+    std::size_t p = from + 1;
+    while (p < limit) {
+        if (colour[p] != c)
+            return p;
+        // A block of one colour that starts with this one has no change in it.
+        int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
+        while (level >= 0 &&
+               (node(static_cast<std::size_t>(level), p).highestAndMixed & kMixed) != 0)
+            --level;
+        p = level < 0 ? p + 1 : std::min(p + span(static_cast<std::size_t>(level)), size_);
+    }
+    return limit;
+}
+
+std::size_t SeriesSummary::memoryBytes() const {
+    std::size_t bytes = 0;
+    for (const std::size_t count : counts_)
+        bytes += pageBytes(count * sizeof(Node));
+    return bytes;
+}
+
+} // namespace chart

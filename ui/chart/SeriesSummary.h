@@ -1,0 +1,65 @@
+// A multi-level summary of a series' ordered list, so that a stretch of any length is described
+// in about a logarithm of its length: for every block of 16 positions, then of 16 such blocks and
+// so on, where its lowest and highest y are and whether it holds a single colour.
+#pragma once
+
+#include "PageArray.h"
+#include "TColor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace chart {
+
+class SeriesSummary {
+public:
+    // Positions a summary can describe; a series must stay below this.
+    static constexpr std::size_t kMaxPositions = std::size_t{1} << 31;
+
+    // Brings the summary in line with arrays of n points of which those before `from` are the
+    // ones it already describes: blocks that end before `from` are kept, the rest are redone.
+    void update(const double* y, const TColor* colour, std::size_t n, std::size_t from);
+    void clear();
+
+    std::size_t size() const noexcept { return size_; }
+
+    // The lowest and highest point of [begin, end) as a scan from `begin` finds them: the first
+    // position of the smallest (largest) y that is below +inf (above -inf), or `begin` if none is.
+    void extremes(const double* y, std::size_t begin, std::size_t end, std::size_t& lowest,
+                  std::size_t& highest) const;
+
+    // The first position after `from` and before `limit` whose colour is not that of `from`, or
+    // `limit` when the whole stretch has one colour.
+    std::size_t colourRunEnd(const TColor* colour, std::size_t from, std::size_t limit) const;
+
+    // Memory of the pages the summary has written.
+    std::size_t memoryBytes() const;
+
+private:
+    static constexpr unsigned kShift = 4;
+    static constexpr std::size_t kFan = std::size_t{1} << kShift;
+    static constexpr std::uint32_t kMixed = std::uint32_t{1} << 31;
+
+    struct Node {
+        double low;
+        double high;
+        std::uint32_t lowest;
+        // The position of the highest y, and kMixed when the block has more than one colour.
+        std::uint32_t highestAndMixed;
+    };
+
+    // Points a node of `level` spans; level 0 spans kFan points.
+    static std::size_t span(std::size_t level) { return std::size_t{1} << (kShift * (level + 1)); }
+    // The highest level whose node starts at p and ends within `end`, or -1 for none.
+    int levelAt(std::size_t p, std::size_t end) const;
+    const Node& node(std::size_t level, std::size_t p) const {
+        return levels_[level][p >> (kShift * (level + 1))];
+    }
+
+    std::vector<PageArray<Node>> levels_;
+    std::vector<std::size_t> counts_;
+    std::size_t size_ = 0;
+};
+
+} // namespace chart
