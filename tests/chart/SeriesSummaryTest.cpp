@@ -288,6 +288,31 @@ TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
     }
 }
 
+// A cleared series summarises only the points it gets afterwards, even fewer and lower ones.
+TEST(SeriesSummary, StartsAfreshAfterClearing) {
+    SeriesData d(10'000'000);
+    addInColourBlocks(d, noisy(100'000, 0, 1, 70), 5000, 71);
+    const std::uint64_t rewrites = d.rewriteRevision();
+    d.clear();
+    EXPECT_EQ(d.summary().size(), 0u);
+    EXPECT_EQ(d.summary().memoryBytes(), 0u);
+    EXPECT_NE(d.rewriteRevision(), rewrites);
+    auto fewer = noisy(3'000, 0, 1, 72);
+    for (RunPoint& p : fewer)
+        p.y -= 1000;
+    addInColourBlocks(d, fewer, 300, 73);
+    ASSERT_EQ(d.summary().size(), d.size());
+    for (const int columns : {1, 100, 870}) {
+        std::vector<std::size_t> expected;
+        std::vector<std::size_t> actual;
+        ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), -10, 2000, columns,
+                                expected);
+        ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), d.summary(), -10, 2000,
+                                columns, actual);
+        expectSamePicks(d, expected, actual);
+    }
+}
+
 // The summary's share of a stored point stays small.
 TEST(SeriesSummary, CostsAtMostFourBytesAPoint) {
     SeriesData d(10'000'000);

@@ -109,6 +109,8 @@ void SeriesData::clear() noexcept {
     pending_ = 0;
     labels_.clear();
     labels_.shrink_to_fit();
+    summary_.clear();
+    ++rewriteRevision_;
     yLower_ = std::numeric_limits<double>::infinity();
     yUpper_ = -std::numeric_limits<double>::infinity();
     ++revision_;

@@ -84,7 +84,7 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
     counts_.resize(level);
 }
 
-void SeriesSummary::clear() {
+void SeriesSummary::clear() noexcept {
     levels_.clear();
     counts_.clear();
     size_ = 0;

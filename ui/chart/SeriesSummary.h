@@ -20,7 +20,7 @@ public:
     // Brings the summary in line with arrays of n points of which those before `from` are the
     // ones it already describes: blocks that end before `from` are kept, the rest are redone.
     void update(const double* y, const TColor* colour, std::size_t n, std::size_t from);
-    void clear();
+    void clear() noexcept;
 
     std::size_t size() const noexcept { return size_; }
 
