@@ -4,12 +4,17 @@ PRESET    ?= dev
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the build, the tests and the window need.
-PACKAGES := cmake make g++ pkgconf python3 \
+# Debian packages the two programs need to build and run (make run, make package) ...
+PACKAGES := cmake make g++ pkgconf \
             qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-            libgtest-dev libbenchmark-dev poppler-utils \
-            xvfb xauth xdotool x11-apps x11-utils openbox fonts-liberation2 fonts-dejavu-core
+            scdoc dpkg-dev file fonts-liberation2 fonts-dejavu-core
+# ... and those only the tests and benchmarks need (make test, make deps).
+TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
+            xvfb xauth xdotool x11-apps x11-utils openbox \
+            desktop-file-utils appstream man-db lintian
+# The icon's PNGs are rendered from its SVG by make icons.
+ICON_PACKAGES := librsvg2-bin
 
 ifeq ($(CI),true)
   CMAKE_EXTRA += -DCONTAMINATION_WERROR=ON
@@ -17,12 +22,13 @@ endif
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps configure build test run bench asan clean format translations
+.PHONY: all deps deps-run configure configure-run build test run package icons screenshot bench asan clean format translations
 
 all: build
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs whichever of the packages in $(1) are missing.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
@@ -30,9 +36,20 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES) $(TEST_PACKAGES))
+
+deps-run:
+	$(call install_missing,$(PACKAGES))
 
 configure: deps
-	cmake --preset $(PRESET) $(CMAKE_EXTRA)
+	cmake --preset $(PRESET) -DBUILD_TESTING=ON $(CMAKE_EXTRA)
+
+# Only the two programs, their data and the package: no test package is needed or built.
+configure-run: deps-run
+	cmake --preset $(PRESET) -DBUILD_TESTING=OFF $(CMAKE_EXTRA)
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
@@ -40,8 +57,21 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
-run: build
+run: configure-run
+	cmake --build --preset $(PRESET) -j $(JOBS) --target contamination contamination-run
 	$(BUILD_DIR)/bin/contamination
+
+# build/contamination_<version>_amd64.deb
+package: configure-run
+	cmake --build --preset $(PRESET) -j $(JOBS) --target package
+
+icons:
+	$(call install_missing,$(ICON_PACKAGES))
+	data/icons/render-icons.sh
+
+# The README's screenshot: the window after a run with the start-up values, under Xvfb.
+screenshot: build
+	doc/take-screenshot.sh $(BUILD_DIR)/bin/contamination doc/screenshot.png
 
 bench: build
 	for b in $(BUILD_DIR)/bin/*-bench; do $$b; done

@@ -1,10 +1,28 @@
-// The program entry: the application object, the main window, the event loop.
+// The program entry: the command line, the application object, the main window, the event loop.
 
+#include "CommandLine.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
+#include <QIcon>
+#include <QStringList>
+
 int main(int argc, char** argv) {
+    QStringList args;
+    for (int k = 0; k < argc; ++k)
+        args << QString::fromLocal8Bit(argv[k]);
+    if (const auto status = commandline::earlyExit(args, stdout, stderr))
+        return *status;
+
+    // The name a desktop matches the window to its entry and icon by; WM_CLASS is the
+    // application name.
+    TApplication::setApplicationName(QStringLiteral("contamination"));
+    TApplication::setDesktopFileName(QStringLiteral(CONTAMINATION_APP_ID));
     TApplication application(argc, argv);
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/contamination.png").arg(size), QSize(size, size));
+    application.setWindowIcon(icon);
     application.createForm(Form1);
     return application.run();
 }

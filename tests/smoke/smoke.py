@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Starts the real program in an X server, clicks its button, and checks that the curves appear.
+"""Starts the real program in an X server, clicks its button, and checks that the curves appear;
+given the desktop entry, also that the window's WM_CLASS and icon match it (read with xprop).
 
-Run under xvfb-run. Needs xdotool and xwd. With SMOKE_SCREENSHOT=file.png the window is saved
+Run under xvfb-run. Needs xdotool, xwd and xprop. With SMOKE_SCREENSHOT=file.png the window is saved
 as a PNG after the run, for a person to look at.
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -66,13 +68,36 @@ def save_png(path, width, height, rows):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
+def check_desktop_match(window, desktop_entry):
+    """The window names the desktop entry's StartupWMClass in WM_CLASS and carries the icon."""
+    with open(desktop_entry) as f:
+        keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    props = subprocess.run(["xprop", "-id", window, "-notype", "WM_CLASS", "_NET_WM_ICON"],
+                           check=True, capture_output=True, text=True, timeout=20,
+                           env=dict(os.environ, LC_ALL="C.UTF-8")).stdout  # icons as block art
+    wm_class = re.search(r'^WM_CLASS = "([^"]*)", "([^"]*)"', props, re.M)
+    if not wm_class or wm_class.group(1) != keys["StartupWMClass"] or \
+            wm_class.group(2).lower() != keys["StartupWMClass"].lower():
+        fail(f"WM_CLASS {wm_class and wm_class.groups()} does not match "
+             f"StartupWMClass={keys['StartupWMClass']}")
+    sizes = {int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", props) if w == h}
+    if not {16, 32, 48} <= sizes:
+        fail(f"the window's icon has the sizes {sorted(sizes)}, not 16, 32 and 48")
+    # An icon of one colour would draw as blanks only; ours shows its curves in shades.
+    if len(set(re.findall(r"[░▒▓█]", props))) < 2:
+        fail("the window's icon shows no picture")
+
+
 def main():
     program = sys.argv[1]
+    desktop_entry = sys.argv[2] if len(sys.argv) > 2 else None
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     app = subprocess.Popen([program], env=env)
     try:
         window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[0]
         time.sleep(0.5)  # let the window settle at its place and paint
+        if desktop_entry:
+            check_desktop_match(window, desktop_entry)
         geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
         if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (870, 640):
             fail(f"window size {geometry['WIDTH']}x{geometry['HEIGHT']}, expected 870x640")
@@ -98,7 +123,7 @@ def main():
             fail("no curve drawn in " + ", ".join(missing))
         if app.poll() is not None:
             fail(f"the program ended with status {app.returncode}")
-        print("smoke: window shown at 213,186 870x640; a click drew all three curves")
+        print("smoke: window shown at 213,186 870x640 with its icon; a click drew all three curves")
     finally:
         app.terminate()
         try:
