@@ -4,6 +4,7 @@
 #include "SeriesSummary.h"
 
 #include "ColumnReduction.h"
+#include "SeriesCases.h"
 #include "SeriesData.h"
 
 #include <algorithm>
@@ -21,88 +22,7 @@ namespace {
 using chart::ColumnReduction;
 using chart::SeriesData;
 using model::RunPoint;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr TColor kColours[] = {clRed, clGreen, clBlue, clYellow};
-
-std::vector<RunPoint> noisy(std::size_t n, double x0, double dx, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0, 1);
-    std::vector<RunPoint> points(n);
-    for (std::size_t i = 0; i < n; ++i)
-        points[i] = {x0 + dx * static_cast<double>(i),
-                     300 * std::exp(-static_cast<double>(i) / static_cast<double>(n)) +
-                         noise(random)};
-    return points;
-}
-
-// Adds points in blocks of random length, each block in the next colour.
-void addInColourBlocks(SeriesData& data, const std::vector<RunPoint>& points, std::size_t maxBlock,
-                       std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> length(1, maxBlock);
-    std::size_t colour = 0;
-    for (std::size_t i = 0; i < points.size();) {
-        const std::size_t n = std::min(length(random), points.size() - i);
-        data.add(std::span(points).subspan(i, n), kColours[colour++ % 4]);
-        i += n;
-    }
-}
-
-struct SeriesCase {
-    const char* name;
-    std::function<void(SeriesData&)> fill;
-};
-
-const SeriesCase kSeries[] = {
-    {"OneColour", [](SeriesData& d) { d.add(noisy(50'000, 1, 1, 1), clBlue); }},
-    {"ColourChangesEveryFewPoints",
-     [](SeriesData& d) { addInColourBlocks(d, noisy(30'000, 0, 0.5, 2), 40, 3); }},
-    {"ColourOfEveryPointDiffers",
-     [](SeriesData& d) { addInColourBlocks(d, noisy(5'000, 0, 1, 4), 1, 5); }},
-    {"LongColourRunsAcrossHighLevels",
-     [](SeriesData& d) { addInColourBlocks(d, noisy(300'000, 0, 1, 6), 150'000, 7); }},
-    {"EqualXRuns",
-     [](SeriesData& d) {
-         auto points = noisy(40'000, 0, 1, 8);
-         for (RunPoint& p : points)
-             p.x = std::floor(p.x / 37);
-         addInColourBlocks(d, points, 500, 9);
-     }},
-    {"InfiniteAndNaNLoads",
-     [](SeriesData& d) {
-         auto points = noisy(40'000, 0, 1, 10);
-         std::mt19937 random(11);
-         for (RunPoint& p : points) {
-             const auto r = random() % 50;
-             p.y = r == 0 ? kInf : r == 1 ? -kInf : r == 2 ? kNaN : p.y;
-         }
-         // Whole blocks of only infinite or undefined loads too.
-         for (std::size_t i = 1000; i < 1300; ++i)
-             points[i].y = i < 1100 ? kInf : i < 1200 ? -kInf : kNaN;
-         addInColourBlocks(d, points, 3000, 12);
-     }},
-    {"AppendedRuns",
-     [](SeriesData& d) {
-         for (int run = 0; run < 5; ++run)
-             addInColourBlocks(d, noisy(7'001, run * 10'000.0, 1, 13 + run), 2000, 20 + run);
-     }},
-    {"MergedSecondRun",
-     [](SeriesData& d) {
-         d.add(noisy(60'000, 1, 1, 30), clBlue);
-         const auto second = noisy(60'000, 1, 1, 31);
-         for (std::size_t i = 0; i < second.size(); i += 4096)
-             d.add(std::span(second).subspan(i, std::min<std::size_t>(4096, second.size() - i)),
-                   clGreen);
-     }},
-    {"LabelledPointsInserted",
-     [](SeriesData& d) {
-         d.add(noisy(20'000, 0, 1, 40), clBlue);
-         for (int i = 0; i < 30; ++i)
-             d.add(i * 650.5, 1000 - i, "mark", kColours[i % 4]);
-     }},
-};
+using namespace series_cases;
 
 struct ViewCase {
     const char* name;

@@ -1,5 +1,6 @@
 // The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
 // deferred redrawing and the point budget of a series.
+#include "NearestPoint.h"
 #include "SeriesFullError.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -248,6 +250,56 @@ private slots:
         compareRange(chart.xAxis->range(), 0, 20, "restored x");
         compareRange(chart.yAxis->range(), 0, 50, "restored y");
         QCOMPARE(autoY.lower, 0.0);
+    }
+
+    // On a dense chart, zoomed and not: the read-out names what searching every point in reach
+    // names, for seeded positions on and off the curve.
+    void hoverReadOutMatchesTheFullSearch() {
+        TChart chart;
+        chart.resize(500, 300);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        std::mt19937 random(17);
+        std::normal_distribution<double> noise(0, 2);
+        std::vector<model::RunPoint> points(200'000);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i] = {static_cast<double>(i), 100 * std::exp(-1e-5 * i) + noise(random)};
+        series->addPoints(points, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const chart::SeriesPlottable* plottable = series->plottable();
+        const chart::PixelOf pixel = [&](double x, double y) {
+            return plottable->coordsToPixels(x, y);
+        };
+        for (const double zoom : {1.0, 0.01}) {
+            chart.xAxis->setRange(50'000, 50'000 + 200'000 * zoom);
+            chart.replot();
+            const QRect area = chart.axisRect()->rect();
+            int readOut = 0;
+            for (int trial = 0; trial < 200; ++trial) {
+                const std::size_t i = 50'000 + random() % static_cast<std::size_t>(200'000 * zoom);
+                const QPointF pos = trial % 4 == 0
+                                        ? QPointF(area.left() + random() % area.width(),
+                                                  area.top() + random() % area.height())
+                                        : pixel(points[i].x, points[i].y) +
+                                              QPointF(random() % 13 - 6.0, random() % 13 - 6.0);
+                const double k0 = chart.xAxis->pixelToCoord(pos.x() - 6);
+                const double k1 = chart.xAxis->pixelToCoord(pos.x() + 6);
+                const std::size_t lo = series->data().lowerBound(k0);
+                const std::size_t hi = series->data().upperBound(k1);
+                const auto expected =
+                    chart::nearest_point::byScan(series->data(), pixel, pos, lo > 0 ? lo - 1 : 0,
+                                                 std::min(series->count(), hi + 1), 6);
+                double distance = -1;
+                const auto actual = plottable->pointNear(pos, 6, &distance);
+                QCOMPARE(actual.has_value(), expected.has_value());
+                if (expected) {
+                    QCOMPARE(*actual, expected->index);
+                    QCOMPARE(distance, expected->distance);
+                    ++readOut;
+                }
+            }
+            QVERIFY(readOut > 100);
+        }
     }
 
     void toolTipNamesTheNearestPointOfACurve() {

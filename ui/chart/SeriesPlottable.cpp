@@ -1,6 +1,7 @@
 #include "SeriesPlottable.h"
 
 #include "ColumnReduction.h"
+#include "NearestPoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,15 +48,6 @@ bool clipSegment(const QRectF& r, QPointF& a, QPointF& b) {
     if (t0 > 0)
         a = start + QPointF(dx * t0, dy * t0);
     return true;
-}
-
-double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
-    const QPointF ab = b - a;
-    const double length2 = QPointF::dotProduct(ab, ab);
-    double t = length2 > 0 ? QPointF::dotProduct(p - a, ab) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF d = p - (a + t * ab);
-    return std::hypot(d.x(), d.y());
 }
 
 } // namespace
@@ -164,33 +156,17 @@ std::optional<std::size_t> SeriesPlottable::pointNear(const QPointF& pos, double
     // The neighbours outside the window matter too: a line to them may cross it.
     const std::size_t begin = lo > 0 ? lo - 1 : 0;
     const std::size_t end = std::min(n, hi + 1);
-
-    double toLine = std::numeric_limits<double>::infinity();
-    double toPoint = std::numeric_limits<double>::infinity();
-    std::size_t nearest = begin;
-    QPointF previous;
-    bool havePrevious = false;
-    for (std::size_t i = begin; i < end; ++i) {
-        const QPointF p = pixel(i);
-        if (!finite(p)) {
-            havePrevious = false;
-            continue;
-        }
-        const QPointF d = p - pos;
-        const double r = std::hypot(d.x(), d.y());
-        if (r < toPoint) {
-            toPoint = r;
-            nearest = i;
-        }
-        toLine = std::min(toLine, havePrevious ? segmentDistance(pos, previous, p) : r);
-        previous = p;
-        havePrevious = true;
-    }
-    if (!(toLine <= tolerance))
+    const PixelOf pixel = [this](double x, double y) { return coordsToPixels(x, y); };
+    // The summary's boxes bound the points' pixels only where pixels follow the values' order.
+    const bool linear =
+        mKeyAxis->scaleType() == QCPAxis::stLinear && mValueAxis->scaleType() == QCPAxis::stLinear;
+    const auto found = linear ? nearest_point::bySummary(data_, pixel, pos, begin, end, tolerance)
+                              : nearest_point::byScan(data_, pixel, pos, begin, end, tolerance);
+    if (!found)
         return std::nullopt;
     if (distance != nullptr)
-        *distance = toLine;
-    return nearest;
+        *distance = found->distance;
+    return found->index;
 }
 
 double SeriesPlottable::selectTest(const QPointF& pos, bool onlySelectable,

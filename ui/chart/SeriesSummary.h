@@ -33,6 +33,19 @@ public:
     // `limit` when the whole stretch has one colour.
     std::size_t colourRunEnd(const TColor* colour, std::size_t from, std::size_t limit) const;
 
+    // The blocks themselves, for searches that walk them: a block of `level` spans span(level)
+    // positions from a multiple of it (the last one fewer); levelAt names the highest level
+    // whose block starts at p and ends by `end`, or -1; yBounds gives the lowest and highest y
+    // below and above the infinities, +inf and -inf for a block with neither.
+    std::size_t levels() const noexcept { return levels_.size(); }
+    static std::size_t span(std::size_t level) { return std::size_t{1} << (kShift * (level + 1)); }
+    int levelAt(std::size_t p, std::size_t end) const;
+    void yBounds(std::size_t level, std::size_t p, double& low, double& high) const {
+        const Node& n = node(level, p);
+        low = n.low;
+        high = n.high;
+    }
+
     // Memory of the pages the summary has written.
     std::size_t memoryBytes() const;
 
@@ -49,10 +62,6 @@ private:
         std::uint32_t highestAndMixed;
     };
 
-    // Points a node of `level` spans; level 0 spans kFan points.
-    static std::size_t span(std::size_t level) { return std::size_t{1} << (kShift * (level + 1)); }
-    // The highest level whose node starts at p and ends within `end`, or -1 for none.
-    int levelAt(std::size_t p, std::size_t end) const;
     const Node& node(std::size_t level, std::size_t p) const {
         return levels_[level][p >> (kShift * (level + 1))];
     }
