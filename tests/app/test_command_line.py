@@ -61,6 +61,17 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", NO_DISPLAY))
 
+    def test_unreachable_display_is_one_sentence_and_exit_1(self):
+        # A DISPLAY naming no running server: Qt's platform plugin cannot start.
+        number = next(n for n in range(4711, 4811)
+                      if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                      and not os.path.exists(f"/tmp/.X{n}-lock"))
+        result = run_program(env=without_display(DISPLAY=f":{number}"))
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr,
+                         f"contamination: cannot connect to the display ':{number}'; set DISPLAY "
+                         "or WAYLAND_DISPLAY to a running graphical session.\n")
+
     def test_failed_write_is_reported(self):
         for option in ("--help", "--version"):
             with self.subTest(option), open("/dev/full", "w") as full:

@@ -39,9 +39,26 @@ constexpr const char* kUsage =
     "it are printed, the message goes to stderr) or the output cannot be written, 2 on a usage\n"
     "error, 130 or 143 when SIGINT or SIGTERM stopped it after a whole row.\n";
 
+// An argument as a message shows it: control characters and NUL as \xNN, so the message stays
+// one line whatever the argument holds.
+std::string shown(std::string_view arg) {
+    std::string text;
+    for (const char c : arg) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            constexpr const char* kHex = "0123456789abcdef";
+            text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 int usageError(std::FILE* err, const std::string& why) {
-    std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", kProgram, why.c_str(),
-                 kProgram);
+    const std::string message = std::string(kProgram) + ": " + why + "\nTry '" + kProgram +
+                                " --help' for more information.\n";
+    std::fwrite(message.data(), 1, message.size(), err);
     return kExitUsage;
 }
 
@@ -91,7 +108,7 @@ std::string parse(std::span<const std::string> args, Arguments& parsed) {
         } else if (!optionsDone && arg == "--version") {
             parsed.version = true;
         } else if (!optionsDone && std::string_view(arg).starts_with("--")) {
-            return "unknown option '" + arg + "'";
+            return "unknown option '" + shown(arg) + "'";
         } else {
             parsed.texts.push_back(arg);
         }
