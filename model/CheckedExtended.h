@@ -14,6 +14,7 @@ public:
     CheckedExtended(long double value) : value_(value) {}
     CheckedExtended(double value) : value_(value) {}
     CheckedExtended(std::int32_t value) : value_(value) {}
+    explicit CheckedExtended(std::int64_t value) : value_(static_cast<long double>(value)) {}
 
     long double value() const noexcept { return value_; }
 

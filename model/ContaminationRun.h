@@ -3,6 +3,7 @@
 // subclasses; points delivered before the error stay in the series.
 #pragma once
 
+#include "Arithmetic.h"
 #include "FieldTexts.h"
 #include "ResultSeries.h"
 #include "RunProgress.h"
@@ -19,8 +20,9 @@ public:
         : fields_(fields), soluble_(soluble), suspended_(suspended), total_(total) {}
 
     // The hook, when given, is called every few thousand steps (well under a millisecond of work
-    // apart) and may stop the run by returning false.
-    void run(const ProgressHook& hook = {});
+    // apart) and may stop the run by returning false. Every arithmetic that isAvailable() gives
+    // the same points and errors; the x87 is the faster.
+    void run(const ProgressHook& hook = {}, Arithmetic arithmetic = buildArithmetic());
 
 private:
     const FieldTexts& fields_;

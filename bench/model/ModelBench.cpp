@@ -115,14 +115,18 @@ void BareRecurrence(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
 }
 
-void ContaminationRun(benchmark::State& state) {
+void ContaminationRun(benchmark::State& state, model::Arithmetic arithmetic) {
+    if (!model::isAvailable(arithmetic)) {
+        state.SkipWithError("this machine has no such arithmetic");
+        return;
+    }
     const model::FixedFieldTexts fields({std::to_string(kN), std::to_string(kC), std::to_string(kD),
                                          std::to_string(kPh), std::to_string(kT)});
     std::int64_t steps = 0;
     for (auto _ : state) {
         model::SummarySeries soluble, suspended, total;
         try {
-            model::ContaminationRun(fields, soluble, suspended, total).run();
+            model::ContaminationRun(fields, soluble, suspended, total).run({}, arithmetic);
             state.SkipWithError("the run should end with an invalid operation");
         } catch (const model::ArithmeticError&) {
         }
@@ -136,6 +140,9 @@ void ContaminationRun(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BareRecurrence)->Unit(benchmark::kMillisecond);
-BENCHMARK(ContaminationRun)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ContaminationRun, x87, model::Arithmetic::X87Extended)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ContaminationRun, soft, model::Arithmetic::SoftExtended)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

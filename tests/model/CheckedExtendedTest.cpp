@@ -1,3 +1,7 @@
+#include "Arithmetic.h"
+
+#if CONTAMINATION_HAS_X87_EXTENDED
+
 #include "CheckedExtended.h"
 
 #include <cfenv>
@@ -93,3 +97,5 @@ TEST(CheckedExtended, ComputesAtExtendedPrecision) {
 }
 
 } // namespace
+
+#endif

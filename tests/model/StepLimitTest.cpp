@@ -1,5 +1,7 @@
 // A phase long enough to carry its 32-bit step counter past 2147483647 ends the run there with
-// its own error instead of wrapping the counter. Takes 2^31 steps, some seconds of work.
+// its own error instead of wrapping the counter. Takes 2^31 steps, some seconds of work on the
+// x87; the soft type would take minutes, and the limit is the same code in both, so the test runs
+// where there is an x87.
 
 #include "ContaminationRun.h"
 #include "RecordingFields.h"
@@ -11,6 +13,8 @@
 namespace {
 
 TEST(StepLimitTest, SuspendedPhaseStopsAtTheLastCountableStep) {
+    if (!model::isAvailable(model::Arithmetic::X87Extended))
+        GTEST_SKIP() << "2^31 steps take too long without the x87";
     // D = 1 skips phase 1; with t = 0 the suspended load never falls, and ph = 214748365 lets
     // phase 2 run for 2147483649 steps, two more than its counter can number.
     RecordingFields fields;
@@ -18,7 +22,8 @@ TEST(StepLimitTest, SuspendedPhaseStopsAtTheLastCountableStep) {
     // 2^31 points would not fit in memory; the summary keeps only their number and the last.
     model::SummarySeries soluble, suspended, total;
     try {
-        model::ContaminationRun(fields, soluble, suspended, total).run();
+        model::ContaminationRun(fields, soluble, suspended, total)
+            .run({}, model::Arithmetic::X87Extended);
         FAIL() << "the run should have stopped at the step limit";
     } catch (const model::StepLimitError& e) {
         EXPECT_STREQ(e.what(),
