@@ -164,8 +164,9 @@ TEST(SoftExtended, IsTheBuildsArithmeticWhereThereIsNoX87) {
     EXPECT_TRUE(model::isAvailable(build));
     EXPECT_EQ(model::isAvailable(model::Arithmetic::X87Extended),
               bool(CONTAMINATION_HAS_X87_EXTENDED));
-    if (!CONTAMINATION_HAS_X87_EXTENDED)
+    if (!CONTAMINATION_HAS_X87_EXTENDED) {
         EXPECT_EQ(build, model::Arithmetic::SoftExtended);
+    }
     EXPECT_STREQ(model::arithmeticName(model::Arithmetic::X87Extended), "x87 extended");
     EXPECT_STREQ(model::arithmeticName(model::Arithmetic::SoftExtended), "soft extended");
 }
