@@ -1,12 +1,16 @@
 """End-to-end tests of contamination-run: its CSV checked to the bit against an exact reference of
 the recurrence, the summary, the errors and the command line.
 
-usage: test_contamination_run.py PATH_TO_CONTAMINATION_RUN [unittest options]
+usage: test_contamination_run.py [--prefix COMMAND] PATH_TO_CONTAMINATION_RUN [unittest options]
+
+--prefix runs the program through COMMAND (split at blanks), such as an emulator for a program
+built for another machine.
 """
 
 import itertools
 import os
 import re
+import shlex
 import signal
 import subprocess
 import sys
@@ -182,7 +186,8 @@ class CommandLine(unittest.TestCase):
     def test_version(self):
         result = run_program("--version")
         self.assertEqual((result.returncode, result.stderr), (0, ""))
-        self.assertRegex(result.stdout, r"^contamination-run \d+\.\d+\.\d+\n")
+        self.assertRegex(result.stdout,
+                         r"^contamination-run \d+\.\d+\.\d+\narithmetic: (x87|soft) extended\n$")
 
     def test_help(self):
         for option in ("--help", "-h"):
@@ -299,6 +304,24 @@ class Signals(unittest.TestCase):
                          ["soluble", "suspended", "total"])
         self.assertGreater(int(lines[1].split(",")[1]), 0)
 
+def through(prefix, program, directory):
+    """A script that runs program through the prefix command in the script's own process, so that
+    every test, signals included, treats it as the program itself."""
+    script = os.path.join(directory, "contamination-run")
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\nexec " + " ".join(map(shlex.quote, [*shlex.split(prefix), program]))
+                + ' "$@"\n')
+    os.chmod(script, 0o755)
+    return script
+
+
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main()
+    prefix = None
+    if sys.argv[1] == "--prefix":
+        prefix = sys.argv.pop(2)
+        sys.argv.pop(1)
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    with tempfile.TemporaryDirectory() as scripts:
+        if prefix:
+            PROGRAM = through(prefix, PROGRAM, scripts)
+        unittest.main()

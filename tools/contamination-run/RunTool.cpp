@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "Prints every point as CSV (phase,step,load) in the order the run adds them.\n"
     "  --summary  print only the number of points and the first and last point of each phase\n"
     "  --help     print this text\n"
-    "  --version  print the version\n"
+    "  --version  print the version and the arithmetic the model computes in\n"
     "\n"
     "Exit status: 0 when the run ends normally, 1 when it ends with an error (the points before\n"
     "it are printed, the message goes to stderr) or the output cannot be written, 2 on a usage\n"
@@ -128,7 +128,8 @@ int runTool(std::span<const std::string> args, std::FILE* out, std::FILE* err,
         return finishOutput(out, err, kExitOk);
     }
     if (parsed.version) {
-        std::fprintf(out, "%s %s\n", kProgram, CONTAMINATION_VERSION);
+        std::fprintf(out, "%s %s\narithmetic: %s\n", kProgram, CONTAMINATION_VERSION,
+                     model::arithmeticName(model::buildArithmetic()));
         return finishOutput(out, err, kExitOk);
     }
     if (parsed.texts.size() != 5)
