@@ -22,7 +22,8 @@ endif
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps deps-run configure configure-run build test run package icons screenshot bench asan clean format translations
+.PHONY: all deps deps-run configure configure-run build test run package icons screenshot bench asan clean format translations \
+        fuzz-deps fuzz-build fuzz
 
 all: build
 
@@ -54,8 +55,9 @@ configure-run: deps-run
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-test: build
+test: build fuzz-build
 	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure --no-tests=error
 
 run: configure-run
 	cmake --build --preset $(PRESET) -j $(JOBS) --target contamination contamination-run
@@ -86,8 +88,31 @@ LUPDATE ?= /usr/lib/qt6/bin/lupdate
 translations: deps
 	$(LUPDATE) -no-obsolete -locations none app ui -ts translations/contamination_ru.ts
 
+# The fuzz targets (fuzz/), built by clang with libFuzzer in a build directory of their own. The
+# tests replay each seed corpus and fuzz briefly; `make fuzz` fuzzes each target for FUZZ_SECONDS,
+# growing a corpus in the build directory beside the committed seeds.
+FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
+FUZZ_DIR      ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_TARGETS  ?= $(notdir $(wildcard fuzz/corpus/*))
+
+fuzz-deps:
+	$(call install_missing,$(FUZZ_PACKAGES))
+
+fuzz-build: fuzz-deps
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_EXTRA)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t && \
+	  echo "== $$t, $(FUZZ_SECONDS) s" && \
+	  $(FUZZ_DIR)/$$t $$(cat $(FUZZ_DIR)/$$t.options) -max_total_time=$(FUZZ_SECONDS) \
+	      -print_final_stats=1 $(FUZZ_FLAGS) $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan $(FUZZ_DIR)

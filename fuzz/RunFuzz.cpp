@@ -10,13 +10,12 @@
 #include "RunCancelled.h"
 #include "StrToInt.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <optional>
 #include <string>
 
@@ -25,13 +24,6 @@ namespace {
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "run: %s\n", what);
     std::abort();
-}
-
-template <class Error> std::string fullMessage(const Error& e) {
-    if constexpr (requires { e.message(); })
-        return std::string(e.message());
-    else
-        return e.what();
 }
 
 // Counts what one phase delivers and checks each point as it arrives.
@@ -145,10 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (stopped)
             fail("a stopped run ended normally");
     } catch (const model::ConversionError& e) {
-        if (!badText || fullMessage(e) != "'" + *badText + "' is not a valid integer value")
+        if (!badText || e.message() != "'" + *badText + "' is not a valid integer value")
             fail("a conversion error that does not quote the first bad field");
     } catch (const model::ArithmeticError& e) {
-        message = fullMessage(e);
+        message = e.message();
         if (*message != "Invalid floating point operation" &&
             *message != "Floating point division by zero" && *message != "Floating point overflow")
             fail("an arithmetic error with another message");

@@ -1,17 +1,16 @@
 // Fuzzes a chart series' point list: single adds, a run's blocks, second runs interleaving with
-// the first, unsorted blocks and reads in between, against a plain vector that inserts each point
-// by the add-point rule read literally. Order, y, colour, labels, the returned positions, the y
-// range and the point budget must agree.
+// the first, unsorted blocks, clearing and reads in between, against a plain vector that inserts
+// each point by the add-point rule read literally. Order, y, colour, labels, the returned
+// positions, the y range and the point budget must agree.
 #include "SeriesData.h"
 #include "SeriesFullError.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -50,6 +49,8 @@ public:
                        Point{x, y, label, colour});
         return position;
     }
+
+    void clear() { points_.clear(); }
 
     const std::vector<Point>& points() const { return points_; }
     std::size_t budget() const { return budget_; }
@@ -173,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     int operations = 0;
     while (in.more() && ++operations < 200) {
-        switch (in.between(0, 5)) {
+        switch (in.between(0, 6)) {
         case 0: { // one point, possibly labelled, possibly with no number as its x
             const double x = in.x(true);
             const double y = in.y();
@@ -228,6 +229,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case 4: // reading the list merges what is pending
             compare(data, model);
             break;
+        case 5: { // clearing the chart gives the whole budget back
+            const std::uint64_t revision = data.revision();
+            data.clear();
+            model.clear();
+            if (data.revision() == revision || !data.empty())
+                fail("clearing left points or the same revision");
+            break;
+        }
         default: { // bounds, which read only the ordered list
             const double x = in.x(false);
             std::size_t below = 0;

@@ -86,19 +86,20 @@ std::optional<std::int32_t> readByTheRules(std::string_view text) {
     return std::nullopt;
 }
 
-// The whole message, NUL bytes included, where the error keeps it; else its C string.
-template <class Error> std::string fullMessage(const Error& e) {
-    if constexpr (requires { e.message(); })
-        return std::string(e.message());
-    else
-        return e.what();
+// Printable ASCII as it is, every other byte as \xNN.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += c >= 0x20 && c < 0x7F && c != '\\' ? std::string(1, static_cast<char>(c)) : hex;
+    }
+    return out;
 }
 
 [[noreturn]] void mismatch(std::string_view text, const std::string& got, const std::string& want) {
-    std::fprintf(stderr, "conversion of %zu bytes \"", text.size());
-    for (unsigned char c : text)
-        std::fprintf(stderr, c >= 0x20 && c < 0x7F && c != '\\' ? "%c" : "\\x%02X", c);
-    std::fprintf(stderr, "\": got %s, the rules give %s\n", got.c_str(), want.c_str());
+    std::fprintf(stderr, "conversion of %zu bytes \"%s\": got %s, the rules give %s\n", text.size(),
+                 escaped(text).c_str(), escaped(got).c_str(), escaped(want).c_str());
     std::abort();
 }
 
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const model::ConversionError& e) {
         if (expected)
             mismatch(text, "a conversion error", "the value " + std::to_string(*expected));
-        const std::string message = fullMessage(e);
+        const std::string message = e.message();
         if (message != rejection)
             mismatch(text, "the message \"" + message + "\"", "\"" + rejection + "\"");
     }
