@@ -275,8 +275,11 @@ private slots:
             chart.replot();
             const QRect area = chart.axisRect()->rect();
             int readOut = 0;
+            // The points in view: the range reaches past the last point when not zoomed.
+            const std::size_t inView =
+                std::min(points.size(), 50'000 + static_cast<std::size_t>(200'000 * zoom)) - 50'000;
             for (int trial = 0; trial < 200; ++trial) {
-                const std::size_t i = 50'000 + random() % static_cast<std::size_t>(200'000 * zoom);
+                const std::size_t i = 50'000 + random() % inView;
                 const QPointF pos = trial % 4 == 0
                                         ? QPointF(area.left() + random() % area.width(),
                                                   area.top() + random() % area.height())
