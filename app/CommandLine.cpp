@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Arithmetic.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QtGlobal>
@@ -24,7 +26,7 @@ constexpr const char* kHelp =
     "total. The window needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
     "\n"
     "  -h, --help     print this text\n"
-    "  -v, --version  print the version\n"
+    "  -v, --version  print the version and the arithmetic the model computes in\n"
     "\n"
     "Qt's own options are accepted, such as -platform NAME, -style NAME, -display DISPLAY and\n"
     "-reverse. See contamination(1); contamination-run(1) runs the model from a shell.\n";
@@ -109,7 +111,9 @@ std::optional<int> earlyExit(const QStringList& args, std::FILE* out, std::FILE*
     if (parser.isSet(help))
         return print(out, err, kHelp);
     if (parser.isSet(version))
-        return print(out, err, QByteArray(kProgram) + ' ' + CONTAMINATION_VERSION + '\n');
+        return print(out, err,
+                     QByteArray(kProgram) + ' ' + CONTAMINATION_VERSION +
+                         "\narithmetic: " + model::arithmeticName(model::buildArithmetic()) + '\n');
 
     const QString platform = parser.isSet(QStringLiteral("platform"))
                                  ? parser.value(QStringLiteral("platform"))

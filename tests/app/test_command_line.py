@@ -38,7 +38,8 @@ class CommandLine(unittest.TestCase):
                 result = run_program(*args)
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 self.assertTrue(result.stdout.startswith(start), result.stdout)
-        self.assertRegex(run_program("--version").stdout, r"^contamination \d+\.\d+\.\d+\n")
+        self.assertRegex(run_program("--version").stdout,
+                         r"^contamination \d+\.\d+\.\d+\narithmetic: (x87|soft) extended\n$")
 
     def test_wrong_arguments_print_one_line_and_exit_2(self):
         for args, why in ((("--bogus",), "Unknown option 'bogus'."),
