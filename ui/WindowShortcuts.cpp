@@ -42,7 +42,8 @@ void WindowShortcuts::trigger(ChartMenu::Action action) {
         if (!charts.isEmpty())
             ChartMenu::perform(action, charts.front());
     } else {
-        chooseChart([action](TChart* chart) { ChartMenu::perform(action, chart); });
+        chooseChart(QString(ChartMenu::text(action)).remove(QStringLiteral("…")),
+                    [action](TChart* chart) { ChartMenu::perform(action, chart); });
     }
 }
 
@@ -55,13 +56,16 @@ void WindowShortcuts::openChartMenu() {
     if (TChart* chart = chartUnderMouse())
         open(chart);
     else
-        chooseChart(open);
+        chooseChart(tr("The chart's menu"), open);
 }
 
-void WindowShortcuts::chooseChart(const std::function<void(TChart*)>& then) {
+void WindowShortcuts::chooseChart(const QString& what, const std::function<void(TChart*)>& then) {
     auto* menu = new QMenu(window_);
     menu->setObjectName(QStringLiteral("ChartChooser"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A heading that says what the choice is for: not every style shows a section's text.
+    menu->addAction(tr("%1: which chart?").arg(what))->setEnabled(false);
+    menu->addSeparator();
     for (TChart* chart : ChartMenu::chartsOf(window_)) {
         QAction* item = menu->addAction(chart->caption());
         // Queued: what follows may open a dialog or another menu, not from inside this one.
@@ -79,34 +83,41 @@ QPoint WindowShortcuts::menuPosition() const {
 }
 
 QString WindowShortcuts::helpText() {
+    const auto keyText = [](const QKeySequence& key) {
+        return key.toString(QKeySequence::NativeText);
+    };
+    const auto row = [](const QString& what, const QString& does) {
+        return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+            .arg(what.toHtmlEscaped(), does.toHtmlEscaped());
+    };
     QString keys;
     for (const ChartMenu::Action action : ChartMenu::kActions)
-        keys += tr("%1\t%2\n")
-                    .arg(ChartMenu::shortcut(action).toString(QKeySequence::NativeText),
-                         QString(ChartMenu::text(action)).remove(QStringLiteral("…")));
-    return tr("Keys (they act on the chart under the mouse, or ask which chart):\n"
-              "%1"
-              "%2\tthe chart's menu\n"
-              "%3\tquit\n"
-              "%4\tthis help\n"
-              "\n"
-              "Mouse on a chart:\n"
-              "left drag down and right\tzoom into the rectangle\n"
-              "left drag up or left\tshow everything again\n"
-              "right drag\tscroll\n"
-              "wheel\tzoom around the mouse\n"
-              "double click\tshow everything again\n"
-              "right click\tthe chart's menu")
-        .arg(keys, menuKey().toString(QKeySequence::NativeText),
-             QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText),
-             QKeySequence(QKeySequence::HelpContents).toString(QKeySequence::NativeText));
+        keys += row(keyText(ChartMenu::shortcut(action)),
+                    QString(ChartMenu::text(action)).remove(QStringLiteral("…")));
+    keys += row(keyText(menuKey()) + QStringLiteral(", ") +
+                    keyText(QKeySequence(Qt::SHIFT | Qt::Key_F10)),
+                tr("The chart's menu"));
+    keys += row(keyText(QKeySequence(Qt::CTRL | Qt::Key_Q)), tr("Quit"));
+    keys += row(keyText(QKeySequence(QKeySequence::HelpContents)), tr("This help"));
+    QString mouse;
+    mouse += row(tr("Left drag down and right"), tr("Zoom into the rectangle"));
+    mouse += row(tr("Left drag up or left"), tr("Show everything again"));
+    mouse += row(tr("Right drag"), tr("Scroll"));
+    mouse += row(tr("Wheel"), tr("Zoom around the mouse"));
+    mouse += row(tr("Double click"), tr("Show everything again"));
+    mouse += row(tr("Right click"), tr("The chart's menu"));
+    const QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">%1</table>");
+    return QStringLiteral("<p>%1</p>%2<p>%3</p>%4")
+        .arg(tr("Keys act on the chart under the mouse pointer, or ask which chart.")
+                 .toHtmlEscaped(),
+             table.arg(keys), tr("The mouse on a chart:").toHtmlEscaped(), table.arg(mouse));
 }
 
 void WindowShortcuts::showHelp() {
     auto* box = new QMessageBox(QMessageBox::Information, tr("Keys and mouse"), helpText(),
                                 QMessageBox::Ok, window_);
     box->setObjectName(QStringLiteral("HelpBox"));
-    box->setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::RichText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

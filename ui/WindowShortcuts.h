@@ -22,13 +22,15 @@ public:
     TChart* chartUnderMouse() const;
 
     static QKeySequence menuKey() { return QKeySequence(Qt::Key_Menu); }
+    // The keys and the mouse's use, as rich text.
     static QString helpText();
 
 private:
     void trigger(ChartMenu::Action action);
     void openChartMenu();
-    // A menu of the window's charts by caption; choosing one calls `then` with it.
-    void chooseChart(const std::function<void(TChart*)>& then);
+    // A menu of the window's charts by caption under a heading naming `what` is to be done;
+    // choosing one calls `then` with it.
+    void chooseChart(const QString& what, const std::function<void(TChart*)>& then);
     QPoint menuPosition() const;
     void showHelp();
 

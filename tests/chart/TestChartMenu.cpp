@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -152,7 +153,8 @@ private slots:
             QVERIFY(bytes.startsWith("%PDF"));
             // Without anti-aliasing the curve keeps its exact colour in the rendered page.
             QProcess render;
-            render.start("pdftoppm", {"-png", "-r", "72", "-aa", "no", "-aaVector", "no",
+            const QString dpi = QString::number(chart->logicalDpiX());
+            render.start("pdftoppm", {"-png", "-r", dpi, "-aa", "no", "-aaVector", "no",
                                       "-singlefile", file, path("page")});
             QVERIFY2(render.waitForFinished(30000) && render.exitCode() == 0,
                      qPrintable(render.readAllStandardError()));
@@ -161,6 +163,37 @@ private slots:
             QCOMPARE(page.size(), chart->size());
             QVERIFY(pixelsOf(page, kCurve) > 100);
         }
+    }
+
+    // The page holds the chart scaled to its width, text in proportion to the lines.
+    void printsTheChartScaledToThePage() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path("printed.pdf"));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QVERIFY(ChartExporter::print(*chart, printer));
+        QVERIFY(contents(path("printed.pdf")).startsWith("%PDF"));
+        QProcess render;
+        render.start("pdftoppm", {"-png", "-r", "96", "-aa", "no", "-aaVector", "no", "-singlefile",
+                                  path("printed.pdf"), path("printed")});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(path("printed.png"));
+        const QRectF paper = printer.pageLayout().paintRectPixels(96);
+        const double scale = paper.width() / chart->width();
+        // The page's picture, brought back to the chart's size, looks like the chart's own
+        // picture: text as large as on the screen in proportion to the lines.
+        const QImage printed =
+            page.copy(paper.toRect())
+                .copy(0, 0, qRound(chart->width() * scale), qRound(chart->height() * scale))
+                .scaled(chart->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage screen = chart->toPixmap().toImage();
+        int differing = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differing += qAbs(qGray(printed.pixel(x, y)) - qGray(screen.pixel(x, y))) > 96;
+        QVERIFY2(differing < screen.width() * screen.height() / 20,
+                 qPrintable(QString::number(differing)));
+        QVERIFY(pixelsOf(page, kCurve) > 100 * scale);
     }
 
     void copiesThePictureAtTheScreensPixelRatio() {

@@ -268,11 +268,16 @@ private slots:
         QMenu* menu = openPopup();
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("ChartChooser"));
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("Save image: which chart?"));
+        QList<QAction*> choices;
         QStringList captions;
         for (QAction* action : menu->actions())
-            captions << action->text();
+            if (action->isEnabled() && !action->isSeparator()) {
+                choices << action;
+                captions << action->text();
+            }
         QCOMPARE(captions, (QStringList{"Общее", "Растворимых веществ", "Взвешенных частиц"}));
-        menu->actions().at(2)->trigger();
+        choices.at(2)->trigger();
         menu->close();
         QTRY_VERIFY(QFileInfo::exists(chosen));
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Взвешенных частиц.png"));
@@ -285,7 +290,7 @@ private slots:
         QTRY_VERIFY(help->isVisible());
         QVERIFY(help->text().contains(
             QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
-        QVERIFY(help->text().contains("wheel"));
+        QVERIFY(help->text().contains("Wheel"));
         help->accept();
 
         QVERIFY(form->isVisible());

@@ -77,10 +77,12 @@ bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
     }
     case Format::Pdf: {
         const QSize size = prepared(chart);
-        // One point per pixel, so that the page has the chart's proportions and line widths.
+        // At the screen's resolution a unit is a pixel and fonts come out as large as on the
+        // screen; the page is the chart's size.
+        const int dpi = chart.logicalDpiX();
         QPdfWriter pdf(&out);
-        pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        pdf.setResolution(dpi);
+        pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / dpi, QPageSize::Point));
         pdf.setPageMargins(QMarginsF());
         pdf.setTitle(chart.caption());
         return paint(chart, pdf, size);
@@ -91,6 +93,9 @@ bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
 
 bool ChartExporter::print(TChart& chart, QPrinter& printer) {
     const QSize size = prepared(chart);
+    // Fonts are sized for the device's resolution: at the screen's, text keeps its proportion
+    // to the lines when the chart is scaled up to the page. Lines and text stay vectors.
+    printer.setResolution(chart.logicalDpiX());
     QCPPainter painter;
     if (!painter.begin(&printer))
         return false;

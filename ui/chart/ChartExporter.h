@@ -25,7 +25,7 @@ public:
     // the device is closed or committed.
     static bool write(TChart& chart, Format format, QIODevice& out);
 
-    // The chart scaled to fit the printer's page, keeping its proportions; false when the
-    // printer could not be started.
+    // The chart scaled to fit the printer's page, keeping its proportions; sets the printer to
+    // the screen's resolution. False when the printer could not be started.
     static bool print(TChart& chart, QPrinter& printer);
 };

@@ -239,7 +239,7 @@ void ChartMenu::exportData(TChart* chart) {
 }
 
 void ChartMenu::print(TChart* chart) {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer;
     printer.setDocName(chart->caption());
     const PrintChooser& chooser = printChooser();
     if (!(chooser ? chooser(printer, chart->window()) : dialogPrint(printer, chart->window())))

@@ -100,9 +100,11 @@ QString TChart::caption() const {
 }
 
 QString TChart::usageHint() {
-    return tr("Drag with the left button to zoom in, with the right button to scroll; the wheel "
-              "zooms around the mouse; a double click shows everything again. Right click for the "
-              "chart's menu.");
+    return tr("Left drag: zoom in (up or left: show everything)\n"
+              "Right drag: scroll\n"
+              "Wheel: zoom around the mouse\n"
+              "Double click: show everything\n"
+              "Right click: the chart's menu");
 }
 
 void TChart::adopt(TLineSeries* series) {
