@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>ChartMenu</name>
+    <message>
+        <source>Reset zoom</source>
+        <translation>Сбросить масштаб</translation>
+    </message>
+    <message>
+        <source>Copy image</source>
+        <translation>Копировать изображение</translation>
+    </message>
+    <message>
+        <source>Save image…</source>
+        <translation>Сохранить изображение…</translation>
+    </message>
+    <message>
+        <source>Export data…</source>
+        <translation>Экспорт данных…</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Печать…</translation>
+    </message>
+    <message>
+        <source>Clear chart</source>
+        <translation>Очистить график</translation>
+    </message>
+    <message>
+        <source>Clear all charts</source>
+        <translation>Очистить все графики</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>Изображение PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG image (*.svg)</source>
+        <translation>Изображение SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>Документ PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Save image</source>
+        <translation>Сохранить изображение</translation>
+    </message>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export data</source>
+        <translation>Экспорт данных</translation>
+    </message>
+    <message>
+        <source>Cannot print</source>
+        <translation>Печать невозможна</translation>
+    </message>
+    <message>
+        <source>The chart “%1” could not be printed.</source>
+        <translation>Не удалось напечатать график «%1».</translation>
+    </message>
+</context>
+<context>
     <name>LongRunMonitor</name>
     <message>
         <source>Calculating</source>
@@ -26,6 +89,115 @@
 Load %2</source>
         <translation>Шаг %1
 Нагрузка %2</translation>
+    </message>
+    <message>
+        <source>Left drag: zoom in (up or left: show everything)
+Right drag: scroll
+Wheel: zoom around the mouse
+Double click: show everything
+Right click: the chart&apos;s menu</source>
+        <translation>Левой кнопкой: увеличить (вверх или влево: показать всё)
+Правой кнопкой: прокрутка
+Колесо: масштаб вокруг указателя
+Двойной щелчок: показать всё
+Правый щелчок: меню графика</translation>
+    </message>
+    <message>
+        <source>zoomed</source>
+        <translation>масштаб изменён</translation>
+    </message>
+</context>
+<context>
+    <name>TLineSeries</name>
+    <message>
+        <source>The chart “%1” holds at most %2 points per series; the run stopped there. Clearing the chart (right click, Clear chart) lets runs go on</source>
+        <translation>График «%1» вмещает не более %2 точек в серии; расчёт остановлен на этом. Очистка графика (правый щелчок, «Очистить график») позволит продолжить расчёты</translation>
+    </message>
+</context>
+<context>
+    <name>WindowShortcuts</name>
+    <message>
+        <source>The chart&apos;s menu</source>
+        <translation>Меню графика</translation>
+    </message>
+    <message>
+        <source>%1: which chart?</source>
+        <translation>%1: какой график?</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>This help</source>
+        <translation>Эта справка</translation>
+    </message>
+    <message>
+        <source>Left drag down and right</source>
+        <translation>Тянуть левой кнопкой вниз и вправо</translation>
+    </message>
+    <message>
+        <source>Zoom into the rectangle</source>
+        <translation>Увеличить прямоугольник</translation>
+    </message>
+    <message>
+        <source>Left drag up or left</source>
+        <translation>Тянуть левой кнопкой вверх или влево</translation>
+    </message>
+    <message>
+        <source>Show everything again</source>
+        <translation>Снова показать всё</translation>
+    </message>
+    <message>
+        <source>Right drag</source>
+        <translation>Тянуть правой кнопкой</translation>
+    </message>
+    <message>
+        <source>Scroll</source>
+        <translation>Прокрутка</translation>
+    </message>
+    <message>
+        <source>Wheel</source>
+        <translation>Колесо</translation>
+    </message>
+    <message>
+        <source>Zoom around the mouse</source>
+        <translation>Масштаб вокруг указателя</translation>
+    </message>
+    <message>
+        <source>Double click</source>
+        <translation>Двойной щелчок</translation>
+    </message>
+    <message>
+        <source>Right click</source>
+        <translation>Правый щелчок</translation>
+    </message>
+    <message>
+        <source>Keys act on the chart under the mouse pointer, or ask which chart.</source>
+        <translation>Клавиши действуют на график под указателем мыши или спрашивают, какой график.</translation>
+    </message>
+    <message>
+        <source>The mouse on a chart:</source>
+        <translation>Мышь на графике:</translation>
+    </message>
+    <message>
+        <source>Keys and mouse</source>
+        <translation>Клавиши и мышь</translation>
+    </message>
+</context>
+<context>
+    <name>chart</name>
+    <message>
+        <source>Cannot save</source>
+        <translation>Сохранение невозможно</translation>
+    </message>
+    <message>
+        <source>The file “%1” could not be written: %2.</source>
+        <translation>Не удалось записать файл «%1»: %2.</translation>
+    </message>
+    <message>
+        <source>the content could not be produced</source>
+        <translation>не удалось создать содержимое</translation>
     </message>
 </context>
 </TS>
