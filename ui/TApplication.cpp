@@ -13,9 +13,18 @@ TApplication::~TApplication() {
 }
 
 int TApplication::run() {
+    connect(&termination_, &TerminationSignals::received, this, &TApplication::endOnSignal);
     if (!forms_.empty())
         forms_.front()->show();
-    return exec();
+    const int status = exec();
+    return signalStatus_ != 0 ? signalStatus_ : status;
+}
+
+void TApplication::endOnSignal(int signalNumber) {
+    signalStatus_ = 128 + signalNumber;
+    // A window busy with a run refuses the close for now and closes itself once the run is over.
+    if (forms_.empty() || forms_.front()->close())
+        quit();
 }
 
 QString TApplication::title() {

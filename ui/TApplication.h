@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AppTranslations.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QString>
@@ -26,7 +27,9 @@ public:
         forms_.push_back(std::move(form));
     }
 
-    // Shows the main window and runs the event loop until it is closed.
+    // Shows the main window and runs the event loop until it is closed. Returns 0, or 128 plus the
+    // signal's number when SIGINT or SIGTERM ended it: they close the main window as the user
+    // would (cancelling a run in progress), so that the program ends through its normal path.
     int run();
 
     // Runs an event handler. Qt's own frames must never be unwound by an exception, so an error
@@ -52,6 +55,10 @@ public:
     static QString boxText(const QString& message);
 
 private:
+    void endOnSignal(int signalNumber);
+
     AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
+    TerminationSignals termination_;
+    int signalStatus_ = 0;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Starts the real program in an X server, clicks its button, and checks that the curves appear;
 given the desktop entry, also that the window's WM_CLASS and icon match it (read with xprop).
+Then it ends the program as a user does, by closing its window: it must exit with status 0.
 
 Run under xvfb-run. Needs xdotool, xwd and xprop. With SMOKE_SCREENSHOT=file.png the window is saved
 as a PNG after the run, for a person to look at.
@@ -12,6 +13,9 @@ import subprocess
 import sys
 import time
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwindow  # noqa: E402
 
 CHARTS = {  # name: (client rectangle, test for the curve's colour)
     "Chart1": ((336, 24, 400, 250), lambda r, g, b: b > r + 100 and b > g + 100),
@@ -123,13 +127,20 @@ def main():
             fail("no curve drawn in " + ", ".join(missing))
         if app.poll() is not None:
             fail(f"the program ended with status {app.returncode}")
-        print("smoke: window shown at 213,186 870x640 with its icon; a click drew all three curves")
-    finally:
-        app.terminate()
+
+        xwindow.request_close(window)
         try:
-            app.wait(timeout=10)
+            status = app.wait(timeout=10)
         except subprocess.TimeoutExpired:
+            fail("the program did not end within 10 s of the window's close")
+        if status != 0:
+            fail(f"the program ended with status {status} after the window's close")
+        print("smoke: window shown at 213,186 870x640 with its icon; a click drew all three curves; "
+              "the close ended the program with status 0")
+    finally:
+        if app.poll() is None:
             app.kill()
+            app.wait()
 
 
 if __name__ == "__main__":
