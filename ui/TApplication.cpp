@@ -51,12 +51,40 @@ void TApplication::showException(std::exception_ptr error) noexcept {
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    QMessageBox box(QMessageBox::Critical, title(), QString(), QMessageBox::Ok, activeWindow());
-    box.setObjectName("ErrorBox");
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+    QWidget* parent = activeWindow();
+    std::unique_ptr<QMessageBox> temporary;
+    QMessageBox* box = app ? app->reusableErrorBox(parent) : nullptr;
+    if (!box) {
+        temporary = std::make_unique<QMessageBox>(parent);
+        box = temporary.get();
+        box->setWindowTitle(title());
+        box->setIcon(QMessageBox::Critical);
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    box->setObjectName("ErrorBox");
     // The message quotes what the user typed: shown as it stands, never read as markup (an
     // <img> in a field would otherwise make the box load a file). The format is set before the
     // text, so the text is never parsed.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(boxText(message));
-    box.exec();
+    box->setTextFormat(Qt::PlainText);
+    box->setText(boxText(message));
+    box->exec();
+}
+
+QMessageBox* TApplication::reusableErrorBox(QWidget* parent) {
+    QWidget* mainWindow = forms_.empty() ? nullptr : forms_.front().get();
+    if (parent == nullptr)
+        parent = mainWindow;
+    if (parent == nullptr || parent != mainWindow)
+        return nullptr;
+    if (errorBox_ && errorBox_->isVisible())
+        return nullptr; // a box over a box
+    if (!errorBox_) {
+        // A box made anew for each error would leave an icon pixmap in the pixmap cache every
+        // time (each box's icon is a new QIcon, so its pixmap never hits the cache); one box
+        // kept for the main window shows every error with the same icon and the same window.
+        errorBox_ =
+            new QMessageBox(QMessageBox::Critical, title(), QString(), QMessageBox::Ok, mainWindow);
+    }
+    return errorBox_;
 }

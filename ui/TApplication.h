@@ -7,6 +7,8 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -56,9 +58,13 @@ public:
 
 private:
     void endOnSignal(int signalNumber);
+    // The error box kept for errors over the main window (its child), or null where a box of
+    // its own is needed: another parent, or that box already up.
+    QMessageBox* reusableErrorBox(QWidget* parent);
 
     AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     TerminationSignals termination_;
     int signalStatus_ = 0;
+    QPointer<QMessageBox> errorBox_;
 };
