@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QShortcut>
 
 namespace {
 
@@ -39,6 +40,16 @@ bool LongRunMonitor::operator()(const model::RunProgress& progress) {
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
         dialog_->setRange(0, 3 * kBarSteps);
+        // The window's quit keys belong to the window, which is not the active one now. (Two
+        // shortcuts on one key would be ambiguous and neither would fire.)
+        if (parent_ != nullptr) {
+            QList<QKeySequence> keys{QKeySequence(QKeySequence::Quit)};
+            if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+                keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            for (const QKeySequence& key : keys)
+                QObject::connect(new QShortcut(key, dialog_.get()), &QShortcut::activated, parent_,
+                                 &QWidget::close);
+        }
         guard_ = std::make_unique<RunInputGuard>(dialog_.get());
         dialog_->show();
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The program's ends, run for real under an X server with a window manager: SIGTERM, SIGINT and
-the window manager's close, each while idle, during a long run before its progress dialog shows,
+"""The program's ends, run for real under an X server with a window manager: SIGTERM, SIGINT, the
+window manager's close and Ctrl+Q, each while idle, during a long run before its progress dialog shows,
 and with the progress dialog up (and the signals also with an error box up). Each case checks the
 exit status (0 for a close, 128 + n for signal n), the time to exit, and that nothing was written
 to stderr (no sanitizer report, no Qt warning).
@@ -23,7 +23,8 @@ FIELDS = {"Edit1": (236, 26), "Edit2": (148, 74), "Edit3": (148, 114), "Edit4": 
 BUTTON = (150, 236)
 MAX_SECONDS_TO_EXIT = 3.0
 
-ENDS = [("close", None, 0), ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
+ENDS = [("close", None, 0), ("Ctrl+Q", "ctrl+q", 0),
+        ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
         ("SIGINT", signal.SIGINT, 128 + signal.SIGINT)]
 STATES = ["idle", "long run", "progress dialog", "error box"]
 
@@ -88,6 +89,8 @@ def run_case(program, end, signo, expected_status, state, workdir):
         start = time.monotonic()
         if signo is None:
             xwindow.request_close(window)
+        elif isinstance(signo, str):
+            xdotool("key", "--clearmodifiers", signo)  # to the window that has the focus
         else:
             app.send_signal(signo)
         if state in ("long run", "progress dialog"):
@@ -127,8 +130,8 @@ def main():
             os.chmod(workdir, 0o700)
             for end, signo, expected in ENDS:
                 for state in STATES:
-                    if state == "error box" and signo is None:
-                        continue  # the box is modal: the window manager's close waits for it
+                    if state == "error box" and not isinstance(signo, int):
+                        continue  # the box is modal: the close and the keys wait for it
                     problem = run_case(program, end, signo, expected, state, workdir)
                     if problem:
                         failures.append(f"{end} with {state}: {problem}")

@@ -245,10 +245,10 @@ void ChartMenu::print(TChart* chart) {
     if (!(chooser ? chooser(printer, chart->window()) : dialogPrint(printer, chart->window())))
         return;
     if (!ChartExporter::print(*chart, printer)) {
-        QMessageBox box(QMessageBox::Critical, tr("Cannot print"),
-                        tr("The chart “%1” could not be printed.").arg(chart->caption()),
-                        QMessageBox::Ok, chart->window());
-        box.setTextFormat(Qt::PlainText);
+        QMessageBox box(QMessageBox::Critical, tr("Cannot print"), QString(), QMessageBox::Ok,
+                        chart->window());
+        box.setTextFormat(Qt::PlainText); // before the text, so that it is never parsed
+        box.setText(tr("The chart “%1” could not be printed.").arg(chart->caption()));
         box.exec();
     }
 }

@@ -11,11 +11,12 @@ namespace {
 
 void showError(QWidget* parent, const QString& fileName, const QString& reason) {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("chart", "Cannot save"),
-                    QCoreApplication::translate("chart", "The file “%1” could not be written: %2.")
-                        .arg(QDir::toNativeSeparators(fileName), reason),
-                    QMessageBox::Ok, parent);
+                    QString(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("SaveErrorBox"));
+    // Before the text, so that a file name is never parsed as markup.
     box.setTextFormat(Qt::PlainText);
+    box.setText(QCoreApplication::translate("chart", "The file “%1” could not be written: %2.")
+                    .arg(QDir::toNativeSeparators(fileName), reason));
     box.exec();
 }
 
