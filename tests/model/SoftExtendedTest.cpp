@@ -234,8 +234,10 @@ public:
             break;
         }
         std::uint64_t significand = this->significand();
+        // A denormal shifts its significand right by 1 to 64 places, in two steps since one shift
+        // by 64 is undefined.
         if (field == 0)
-            significand = bits_() % 4 == 0 ? 0 : significand >> (1 + bits_() % 64);
+            significand = bits_() % 4 == 0 ? 0 : significand >> (bits_() % 64) >> 1;
         return x87(significand, field, negative);
     }
 
