@@ -13,6 +13,12 @@ PACKAGES := cmake make g++ pkgconf \
 TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
             xvfb xauth xdotool x11-apps x11-utils openbox \
             desktop-file-utils appstream man-db lintian
+# ... and those the arm64 build and its emulated tests need (make test-arm64), which make test
+# runs on x86-64; an arm64 machine runs the same tests natively.
+ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user
+ifeq ($(shell uname -m),x86_64)
+  EMULATED_TESTS := test-arm64
+endif
 # The icon's PNGs are rendered from its SVG by make icons.
 ICON_PACKAGES := librsvg2-bin
 
@@ -22,7 +28,7 @@ endif
 
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: all deps deps-run configure configure-run build test run package icons screenshot bench asan clean format translations \
+.PHONY: all deps deps-run configure configure-run build test test-arm64 run package icons screenshot bench asan clean format translations \
         fuzz-deps fuzz-build fuzz
 
 all: build
@@ -40,7 +46,7 @@ define install_missing
 endef
 
 deps:
-	$(call install_missing,$(PACKAGES) $(TEST_PACKAGES))
+	$(call install_missing,$(PACKAGES) $(TEST_PACKAGES) $(if $(EMULATED_TESTS),$(ARM64_PACKAGES)))
 
 deps-run:
 	$(call install_missing,$(PACKAGES))
@@ -58,6 +64,15 @@ build: configure
 test: build fuzz-build
 	ctest --preset $(PRESET) -j $(JOBS)
 	ctest --test-dir $(FUZZ_DIR) -j $(JOBS) --output-on-failure --no-tests=error
+	$(if $(EMULATED_TESTS),$(MAKE) --no-print-directory $(EMULATED_TESTS))
+
+# The model, its tests and contamination-run cross-built for arm64 into build-arm64/ and run
+# through qemu-user: the software extended arithmetic as a machine without an x87 uses it.
+test-arm64:
+	$(call install_missing,cmake make python3 libgtest-dev $(ARM64_PACKAGES))
+	cmake --preset arm64 $(CMAKE_EXTRA)
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)
 
 run: configure-run
 	cmake --build --preset $(PRESET) -j $(JOBS) --target contamination contamination-run
@@ -115,4 +130,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-arm64 $(FUZZ_DIR)

@@ -38,7 +38,9 @@ class DebianPackage(unittest.TestCase):
         if result.returncode != 0:
             raise AssertionError("cpack failed:\n" + result.stdout + result.stderr)
         cls.version = project_version()
-        cls.deb = os.path.join(cls.tmp.name, f"contamination_{cls.version}_amd64.deb")
+        cls.architecture = run("dpkg", "--print-architecture").stdout.strip()
+        cls.deb = os.path.join(cls.tmp.name,
+                               f"contamination_{cls.version}_{cls.architecture}.deb")
         if not os.path.exists(cls.deb):
             raise AssertionError(f"no {cls.deb}; cpack made {glob.glob(cls.tmp.name + '/*')}")
 
@@ -52,7 +54,7 @@ class DebianPackage(unittest.TestCase):
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "contamination")
         self.assertEqual(self.field("Version"), self.version)
-        self.assertEqual(self.field("Architecture"), "amd64")
+        self.assertEqual(self.field("Architecture"), self.architecture)
         self.assertEqual(self.field("Section"), "science")
         self.assertEqual(self.field("Priority"), "optional")
         # Computed from the shared libraries the programs link.
