@@ -49,10 +49,9 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-std::string describe(const Outcome& o) {
-    if (o.fault)
-        return ArithmeticError::messageFor(*o.fault);
-    return describe(parts(o.negative, o.significand, o.exponent));
+void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << (o.fault ? ArithmeticError::messageFor(*o.fault)
+                    : describe(parts(o.negative, o.significand, o.exponent)));
 }
 
 Outcome outcome(const std::function<SoftExtended()>& op) {
@@ -297,7 +296,8 @@ TEST_P(AgainstX87, EveryResultAndFaultMatches) {
         if (actual != expected) {
             ++mismatches;
             ADD_FAILURE() << describe(fromX87(a)) << " " << op.name << " " << describe(fromX87(b))
-                          << ": x87 " << describe(expected) << ", soft " << describe(actual);
+                          << ": x87 " << ::testing::PrintToString(expected) << ", soft "
+                          << ::testing::PrintToString(actual);
         }
     }
 }
