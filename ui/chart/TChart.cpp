@@ -1,5 +1,7 @@
 #include "TChart.h"
 
+#include "ChartNumbers.h"
+#include "ChartTicker.h"
 #include "LegendRowItem.h"
 #include "SeriesPlottable.h"
 #include "TLineSeries.h"
@@ -24,21 +26,7 @@ constexpr double kToolTipPixels = 6;
 // Keeps the legend's frame off the chart's right and bottom edges.
 const QMargins kLegendMargins(0, 0, 4, 4);
 
-// Values as a reader wants them: up to three decimals, no trailing zeros.
-QString valueText(double value) {
-    const QLocale locale;
-    if (!std::isfinite(value) || std::abs(value) >= 1e15)
-        return locale.toString(value, 'g', 15);
-    QString text = locale.toString(value, 'f', 3);
-    const QString point = locale.decimalPoint();
-    if (text.contains(point)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(point))
-            text.chop(point.size());
-    }
-    return text;
-}
+using chart::numbers::valueText;
 
 } // namespace
 
@@ -73,8 +61,12 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement
     legend->setMargins(QMargins(3, 2, 3, 2));
     legend->setBrush(Qt::white);
 
-    xAxis->setTickLabelFont(font());
-    yAxis->setTickLabelFont(font());
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabelFont(font());
+        axis->setTicker(QSharedPointer<chart::ChartTicker>::create());
+        // Labels are drawn as the ticker writes them, without the library's own power form.
+        axis->setNumberFormat(QStringLiteral("g"));
+    }
 
     setSelectionRectMode(QCP::srmCustom);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, &TChart::finishDrag);

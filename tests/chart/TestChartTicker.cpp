@@ -1,0 +1,131 @@
+// Axis tick labels over a table of ranges and locales: neighbours differ, every label reads back
+// as its tick in the locale's own format, and one notation holds for a whole axis.
+
+#include "ChartTicker.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QtTest>
+#include <cmath>
+
+Q_DECLARE_METATYPE(QCPRange)
+
+class TestChartTicker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void labelsTellTicksApart_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QCPRange>("range");
+        QTest::addColumn<bool>("scientific");
+        const struct {
+            const char* name;
+            QCPRange range;
+            bool scientific;
+        } ranges[] = {
+            {"start-up total", {-10, 300}, false},
+            {"steps", {1, 89}, false},
+            {"quarter steps", {0, 12}, false},
+            {"huge with tiny spread", {1431655764.666, 1431655764.668}, false},
+            {"huge with tinier spread", {1431655764.666660, 1431655764.666670}, true},
+            {"negative huge", {-2147483648.0, -2147483000.0}, false},
+            {"15 digits", {1e14, 1e14 + 100}, false},
+            {"16 digits", {1e15, 2e15}, true},
+            {"small positive", {0, 3e-5}, false},
+            {"near zero", {-1e-10, 1e-10}, true},
+            {"near negative zero", {-3e-200, -1e-200}, true},
+            {"plus minus 1e300", {-1e300, 1e300}, true},
+            {"1e300 with tiny spread", {1e300, 1.000001e300}, true},
+            {"near the double's limit", {-1.7e308, 1.7e308}, true},
+        };
+        for (const char* locale : {"C", "en_US", "ru_RU", "de_DE"})
+            for (const auto& r : ranges)
+                QTest::addRow("%s %s", locale, r.name)
+                    << QString::fromLatin1(locale) << r.range << r.scientific;
+    }
+
+    void labelsTellTicksApart() {
+        QFETCH(QString, locale);
+        QFETCH(QCPRange, range);
+        QFETCH(bool, scientific);
+        const QLocale l(locale);
+        QLocale::setDefault(l);
+        chart::ChartTicker ticker;
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        QVector<QString> labels;
+        // The axis passes its own locale and format; the ticker writes in the application's.
+        ticker.generate(range, QLocale::c(), QLatin1Char('g'), 6, ticks, &subTicks, &labels);
+
+        QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+        QCOMPARE(labels.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i) {
+            QVERIFY(ticks[i] >= range.lower && ticks[i] <= range.upper);
+            if (i > 0) {
+                QVERIFY(ticks[i] > ticks[i - 1]);
+                QVERIFY2(labels[i] != labels[i - 1], qPrintable(labels[i]));
+            }
+            const QString& label = labels[i];
+            QCOMPARE(label.contains(l.exponential(), Qt::CaseInsensitive), scientific);
+            bool ok = false;
+            const double read = l.toDouble(label, &ok);
+            QVERIFY2(ok, qPrintable(label));
+            // A label names its own tick: it reads back nearer to it than to either neighbour.
+            const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
+            QVERIFY2(std::abs(read - ticks[i]) < step / 2, qPrintable(label));
+            // Decimals are written with the locale's sign, never the other one.
+            const QString otherSign = l.decimalPoint() == QLatin1String(".") ? "," : ".";
+            if (l.groupSeparator() != otherSign)
+                QVERIFY2(!label.contains(otherSign), qPrintable(label));
+            // Plain thousands are grouped as the legend groups them (not at all in C).
+            if (!scientific && std::abs(ticks[i]) >= 10000) {
+                if (locale == QLatin1String("C"))
+                    QVERIFY2(label.count(QRegularExpression("\\d")) ==
+                                 label.size() - label.count(QLatin1Char('-')) -
+                                     label.count(l.decimalPoint()),
+                             qPrintable(label));
+                else
+                    QVERIFY2(label.contains(l.groupSeparator()), qPrintable(label));
+            }
+        }
+        for (double sub : subTicks)
+            QVERIFY(sub >= range.lower && sub <= range.upper);
+    }
+
+    void zeroIsWrittenAsZero() {
+        chart::ChartTicker ticker;
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker.generate({-1.2, 1.2}, QLocale::c(), QLatin1Char('g'), 6, ticks, nullptr, &labels);
+        const int zero = static_cast<int>(ticks.indexOf(0.0));
+        QVERIFY(zero >= 0);
+        QVERIFY(!std::signbit(ticks[zero]));
+        QCOMPARE(labels[zero], QStringLiteral("0.0"));
+    }
+
+    // The case a user met: a huge load with a tiny spread on the soluble chart's value axis.
+    void chartAxisAgreesWithTheLegend() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, QStringLiteral("Series4"), clRed);
+        series->addPoint(1, 1431655764.6666667, {}, clRed);
+        series->addPoint(2, 1431655764.6666667, {}, clRed);
+        series->addPoint(3, 1431655764.668, {}, clRed);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        const QVector<QString> labels = chart.yAxis->tickVectorLabels();
+        QVERIFY(labels.size() >= 3);
+        for (int i = 1; i < labels.size(); ++i)
+            QVERIFY2(labels[i] != labels[i - 1], qPrintable(labels[i]));
+        QCOMPARE(chart.legendRows().front().text, QStringLiteral("1,431,655,764.667"));
+        for (const QString& label : labels)
+            QVERIFY2(label.startsWith(QStringLiteral("1,431,655,764.66")), qPrintable(label));
+    }
+};
+
+QTEST_MAIN(TestChartTicker)
+#include "TestChartTicker.moc"

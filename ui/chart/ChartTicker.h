@@ -1,0 +1,30 @@
+// Axis ticks at round steps whose labels always tell neighbours apart, written like the legend
+// and the tooltip (chart::numbers), on any range: huge values with a tiny spread, near zero,
+// ±1e300.
+#pragma once
+
+#include <qcustomplot.h>
+
+namespace chart {
+
+class ChartTicker : public QCPAxisTicker {
+public:
+    ChartTicker();
+
+    // Ticks and labels for a range, as the axis asks for them; the labels are written in the
+    // application's locale (QLocale()), whatever locale the axis passes.
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override;
+
+protected:
+    double getTickStep(const QCPRange& range) override;
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale,
+                                       QChar formatChar, int precision) override;
+
+private:
+    double step_ = 0;
+};
+
+} // namespace chart
