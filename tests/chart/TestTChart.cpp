@@ -1,6 +1,7 @@
 // The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
 // deferred redrawing and the point budget of a series.
 #include "NearestPoint.h"
+#include "ChartToolTip.h"
 #include "SeriesFullError.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
@@ -8,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -56,6 +58,7 @@ class TestTChart : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     void startsAsTheFormExpects() {
         TChart chart;
@@ -307,6 +310,7 @@ private slots:
 
     void toolTipNamesTheNearestPointOfACurve() {
         TChart chart;
+        chart.setAccessibleName(QStringLiteral("Общее"));
         chart.resize(400, 250);
         auto* series = new TLineSeries(&chart, "Series1", clRed);
         series->addPoint(1, 1, {}, clBlue);
@@ -319,11 +323,70 @@ private slots:
             return QPointF(chart.xAxis->coordToPixel(x), chart.yAxis->coordToPixel(y));
         };
         QCOMPARE(chart.toolTipAt((pixel(2, 5.5) + QPointF(2, 1)).toPoint()),
-                 QStringLiteral("Step 2\nLoad 5.5"));
+                 QStringLiteral("Общее, Series1\nStep 2\nLoad 5.5"));
         // On the line between the first two points, nearer the first.
         QCOMPARE(chart.toolTipAt((pixel(1, 1) * 0.7 + pixel(2, 5.5) * 0.3).toPoint()),
-                 QStringLiteral("Step 1\nLoad 1"));
+                 QStringLiteral("Общее, Series1\nStep 1\nLoad 1"));
         QCOMPARE(chart.toolTipAt(pixel(1, 5.5).toPoint()), QString());
+    }
+
+    void toolTipNamesTheSeriesInTheLocaleAndMarksThePoint() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TChart chart;
+        chart.setAccessibleName(QStringLiteral("Общее"));
+        chart.resize(400, 250);
+        auto* first = new TLineSeries(&chart, "Series1", clRed);
+        auto* second = new TLineSeries(&chart, "Series2", clGreen);
+        first->addPoint(1, 1000.25, {}, clBlue);
+        first->addPoint(2, 1000.25, {}, clBlue);
+        first->addPoint(3, 2000000, {}, clBlue);
+        second->addPoint(1, 3000.5, {}, clGreen);
+        second->addPoint(2, 1234567.125, {}, clGreen);
+        second->addPoint(3, 3000.5, {}, clGreen);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        const QPoint at =
+            QPointF(chart.xAxis->coordToPixel(2), chart.yAxis->coordToPixel(1234567.125)).toPoint();
+        chart::ChartToolTip* tip = chart.toolTip();
+        QVERIFY(!tip->markerPosition());
+        const QImage unmarked = chart.grab().toImage();
+        auto changedAround = [&](const QImage& image) {
+            int changed = 0;
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = -5; dx <= 5; ++dx)
+                    changed +=
+                        image.pixel(at + QPoint(dx, dy)) != unmarked.pixel(at + QPoint(dx, dy));
+            return changed;
+        };
+
+        QHelpEvent help(QEvent::ToolTip, at + QPoint(1, 2), chart.mapToGlobal(at + QPoint(1, 2)));
+        QApplication::sendEvent(&chart, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Общее, Series2\nStep 2\nLoad 1.234.567,125"));
+        const auto marker = tip->markerPosition();
+        QVERIFY(marker);
+        QVERIFY((*marker - QPointF(at)).manhattanLength() <= 1);
+        // The marker is drawn: a dot in the point's colour, also above the point where no line is.
+        chart.replot();
+        const QImage marked = chart.grab().toImage();
+        QVERIFY(changedAround(marked) >= 12);
+        const QColor fill = marked.pixelColor(at + QPoint(0, -2));
+        QCOMPARE(fill, QColor(Qt::darkGreen));
+
+        // Leaving the chart takes both away.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&chart, &leave);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(!tip->markerPosition());
+        chart.replot();
+        QCOMPARE(changedAround(chart.grab().toImage()), 0);
+
+        // Qt hiding the tooltip by itself takes the marker with it.
+        QApplication::sendEvent(&chart, &help);
+        QTRY_VERIFY(tip->markerPosition());
+        QToolTip::hideText();
+        QTRY_VERIFY(!tip->markerPosition());
     }
 
     void fullSeriesStopsTheRunKeepingItsPoints() {

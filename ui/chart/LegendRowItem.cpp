@@ -1,5 +1,7 @@
 #include "LegendRowItem.h"
 
+#include "ChartStyle.h"
+
 #include <QFontMetrics>
 #include <algorithm>
 #include <utility>
@@ -9,6 +11,8 @@ namespace chart {
 namespace {
 
 const QMargins kRowMargins(6, 1, 6, 1);
+constexpr double kMinContrast = 4.5;
+constexpr int kPlatePadding = 2;
 
 QColor toQColor(TColor colour) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
@@ -44,9 +48,20 @@ void LegendRowItem::draw(QCPPainter* painter) {
     painter->drawLine(QLineF(iconRect.left(), iconRect.center().y() + 0.5, iconRect.right(),
                              iconRect.center().y() + 0.5));
     painter->setFont(mFont);
-    painter->setPen(colour);
     const QRect textRect(mRect.left() + icon.width() + mParentLegend->iconTextPadding(),
                          mRect.top(), mRect.width(), mRect.height());
+    // The row keeps its colour; where that colour is hard to read on the legend's background
+    // (yellow or red on white, blue on a dark theme), the text gets a plate it reads on.
+    const QColor background = mParentLegend->brush().color();
+    if (ChartStyle::contrast(colour, background) < kMinContrast) {
+        const QColor plate = ChartStyle::readable(background, colour);
+        const QFontMetrics metrics(mFont);
+        painter->fillRect(
+            QRect(textRect.left() - kPlatePadding, mRect.top(),
+                  metrics.horizontalAdvance(row_.text) + 2 * kPlatePadding, mRect.height()),
+            ChartStyle::contrast(plate, colour) >= kMinContrast ? plate : QColor(Qt::black));
+    }
+    painter->setPen(colour);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row_.text);
 }
 

@@ -1,5 +1,6 @@
 #include "SeriesPlottable.h"
 
+#include "ChartStyle.h"
 #include "ColumnReduction.h"
 #include "NearestPoint.h"
 
@@ -104,11 +105,13 @@ void SeriesPlottable::draw(QCPPainter* painter) {
 
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
+    // One logical pixel, in whole device pixels.
+    const int width = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
     QPolygonF line;
     TColor lineColour = 0;
     auto flush = [&] {
         if (line.size() >= 2) {
-            QPen pen(toQColor(lineColour), 1);
+            QPen pen(toQColor(lineColour), width);
             pen.setCosmetic(true);
             painter->setPen(pen);
             painter->drawPolyline(line);

@@ -1,13 +1,15 @@
 #include "TChart.h"
 
+#include "ChartAccessible.h"
 #include "ChartNumbers.h"
 #include "ChartTicker.h"
+#include "ChartToolTip.h"
 #include "LegendRowItem.h"
 #include "SeriesPlottable.h"
 #include "TLineSeries.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
-#include <QLocale>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -21,8 +23,6 @@ namespace {
 constexpr int kMinDragPixels = 3;
 // One wheel notch shrinks (or, turned back, widens) both ranges by this factor.
 constexpr double kWheelZoomFactor = 0.85;
-// How close the mouse must come to a curve for its tooltip.
-constexpr double kToolTipPixels = 6;
 // Keeps the legend's frame off the chart's right and bottom edges.
 const QMargins kLegendMargins(0, 0, 4, 4);
 
@@ -30,13 +30,15 @@ using chart::numbers::valueText;
 
 } // namespace
 
-TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement(this)) {
+TChart::TChart(QWidget* parent)
+    : QCustomPlot(parent), title_(new QCPTextElement(this)),
+      toolTip_(new chart::ChartToolTip(this)) {
+    chart::ChartAccessible::install();
     setFocusPolicy(Qt::NoFocus);
     // The right button scrolls by dragging and opens the menu on a plain click (menuRequested),
     // so the platform's menu-on-press must neither show here nor pass to the window.
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAutoAddPlottableToLegend(false);
-    setBackground(palette().window());
     // The back wall: white, but not filled, so the chart's own background shows through.
     axisRect()->setBackground(QBrush(Qt::white, Qt::NoBrush));
 
@@ -59,7 +61,6 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement
     legend->setIconSize(16, 8);
     legend->setIconTextPadding(4);
     legend->setMargins(QMargins(3, 2, 3, 2));
-    legend->setBrush(Qt::white);
 
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setTickLabelFont(font());
@@ -67,6 +68,8 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent), title_(new QCPTextElement
         // Labels are drawn as the ticker writes them, without the library's own power form.
         axis->setNumberFormat(QStringLiteral("g"));
     }
+
+    applyStyle();
 
     setSelectionRectMode(QCP::srmCustom);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, &TChart::finishDrag);
@@ -108,10 +111,34 @@ void TChart::seriesChanged() {
     replot(rpQueuedReplot);
 }
 
+QString TChart::caption() const {
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    return objectName().isEmpty() ? titleText() : objectName();
+}
+
 void TChart::prepareReplot() {
+    applyStyle();
     if (autoRange_)
         fitAxes();
     updateLegend();
+    // A screen reader caches what it read; tell it when the summary of the points has changed.
+    const QString description = chart::ChartAccessible::describe(*this);
+    if (description != description_) {
+        description_ = description;
+        if (QAccessible::isActive()) {
+            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
+}
+
+void TChart::applyStyle() {
+    chart::ChartStyle style(palette(), devicePixelRatioF());
+    if (style_ == style)
+        return;
+    style.applyTo(*this, *title_);
+    style_ = style;
 }
 
 void TChart::fitAxes() {
@@ -178,38 +205,31 @@ QList<chart::LegendRow> TChart::legendRows() const {
 }
 
 QString TChart::toolTipAt(const QPoint& pos) const {
-    const TLineSeries* best = nullptr;
-    std::size_t index = 0;
-    double bestDistance = 0;
-    for (const TLineSeries* s : series_) {
-        double distance = 0;
-        if (const auto i = s->plottable()->pointNear(pos, kToolTipPixels, &distance)) {
-            if (best == nullptr || distance < bestDistance) {
-                best = s;
-                index = *i;
-                bestDistance = distance;
-            }
-        }
-    }
-    if (best == nullptr)
-        return {};
-    return tr("Step %1\nLoad %2")
-        .arg(valueText(best->xValue(index)), valueText(best->yValue(index)));
+    return toolTip_->textAt(pos);
 }
 
 bool TChart::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
+    switch (event->type()) {
+    case QEvent::ToolTip: {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QString text = toolTipAt(help->pos());
-        if (text.isEmpty() && !hintShown_ && axisRect()->rect().contains(help->pos())) {
+        if (!toolTip_->showAt(help->pos(), help->globalPos()) && !hintShown_ &&
+            axisRect()->rect().contains(help->pos())) {
             hintShown_ = true;
-            text = usageHint();
+            QToolTip::showText(help->globalPos(), usageHint(), this);
         }
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
         return true;
+    }
+    case QEvent::Leave:
+        toolTip_->hide();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+        applyStyle();
+        replot(rpQueuedReplot);
+        break;
+    default:
+        break;
     }
     return QCustomPlot::event(event);
 }

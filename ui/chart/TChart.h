@@ -2,14 +2,20 @@
 // it owns its TLineSeries in creation order and redraws once control returns to the event loop.
 #pragma once
 
+#include "ChartStyle.h"
 #include "LegendRow.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <qcustomplot.h>
 #include <vector>
 
 class TLineSeries;
+
+namespace chart {
+class ChartToolTip;
+}
 
 class TChart : public QCustomPlot {
     Q_OBJECT
@@ -23,6 +29,10 @@ public:
     int seriesCount() const { return static_cast<int>(series_.size()); }
     // In creation order; series(0) is the chart's first series.
     TLineSeries* series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
+
+    // The caption a reader knows the chart by (the label above it): its accessible name, else its
+    // object name, else its title.
+    QString caption() const;
 
     QString titleText() const;
     void setTitleText(const QString& text);
@@ -42,9 +52,13 @@ public:
     bool isAutoRange() const { return autoRange_; }
     void restoreAutoRange();
 
-    // The text shown when the mouse rests at `pos`: the step and load of the nearest point of a
-    // curve passing near it, or nothing.
+    // The text shown when the mouse rests at `pos`: the chart, the series, the step and load of
+    // the nearest point of a curve passing near it, or nothing.
     QString toolTipAt(const QPoint& pos) const;
+    chart::ChartToolTip* toolTip() const { return toolTip_; }
+
+    // The colours and line widths now in use.
+    const chart::ChartStyle& style() const { return *style_; }
 
     // What hovering over an empty part of the chart tells, once: how to zoom and scroll.
     static QString usageHint();
@@ -68,6 +82,7 @@ private:
     void seriesChanged();
 
     void prepareReplot();
+    void applyStyle();
     void fitAxes();
     void updateLegend();
     int legendRowsThatFit() const;
@@ -77,6 +92,9 @@ private:
     std::vector<TLineSeries*> series_;
     QCPTextElement* title_;
     QCPLayoutGrid* side_;
+    chart::ChartToolTip* toolTip_;
+    std::optional<chart::ChartStyle> style_;
+    QString description_;
     bool autoRange_ = true;
     QPoint dragStart_;
     bool panning_ = false;

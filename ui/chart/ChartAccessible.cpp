@@ -1,0 +1,66 @@
+#include "ChartAccessible.h"
+
+#include "ChartNumbers.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+
+#include <QStringList>
+
+namespace chart {
+
+namespace {
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (className == QLatin1String("TChart") && object && object->isWidgetType())
+        return new ChartAccessible(static_cast<TChart*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ChartAccessible::ChartAccessible(TChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+
+QString ChartAccessible::text(QAccessible::Text t) const {
+    const auto* chart = static_cast<const TChart*>(widget());
+    switch (t) {
+    case QAccessible::Name:
+        return chart->caption();
+    case QAccessible::Description:
+        return describe(*chart);
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+QString ChartAccessible::describe(const TChart& chart) {
+    using numbers::valueText;
+    QStringList parts;
+    for (int s = 0; s < chart.seriesCount(); ++s) {
+        const TLineSeries& series = *chart.series(s);
+        const std::size_t n = series.count();
+        if (n == 0)
+            continue;
+        double lowest = 0;
+        double highest = 0;
+        series.data().yRange(lowest, highest);
+        parts << TChart::tr("%1: %n point(s), from step %2 load %3 to step %4 load %5, "
+                            "lowest load %6, highest load %7.",
+                            nullptr, static_cast<int>(std::min<std::size_t>(n, INT_MAX)))
+                     .arg(series.name(), valueText(series.xValue(0)), valueText(series.yValue(0)),
+                          valueText(series.xValue(n - 1)), valueText(series.yValue(n - 1)),
+                          valueText(lowest), valueText(highest));
+    }
+    if (parts.isEmpty())
+        return TChart::tr("No points.");
+    return parts.join(QLatin1Char(' '));
+}
+
+void ChartAccessible::install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
+
+} // namespace chart

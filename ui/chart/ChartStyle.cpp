@@ -1,0 +1,92 @@
+#include "ChartStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace chart {
+
+namespace {
+
+constexpr double kMinTextContrast = 4.5;
+
+double channel(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
+           0.0722 * channel(rgb.blueF());
+}
+
+QColor mix(const QColor& a, const QColor& b, double share) {
+    const QColor x = a.toRgb();
+    const QColor y = b.toRgb();
+    return QColor::fromRgbF(static_cast<float>(x.redF() * share + y.redF() * (1 - share)),
+                            static_cast<float>(x.greenF() * share + y.greenF() * (1 - share)),
+                            static_cast<float>(x.blueF() * share + y.blueF() * (1 - share)));
+}
+
+QColor opaque(QColor c) {
+    c.setAlpha(255);
+    return c;
+}
+
+} // namespace
+
+double ChartStyle::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ChartStyle::readable(const QColor& preferred, const QColor& background) {
+    if (contrast(preferred, background) >= kMinTextContrast)
+        return preferred;
+    return contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                              : QColor(Qt::white);
+}
+
+int ChartStyle::linePixels(qreal devicePixelRatio) {
+    return std::max(1, static_cast<int>(std::lround(devicePixelRatio)));
+}
+
+ChartStyle::ChartStyle(const QPalette& palette, qreal devicePixelRatio)
+    : background_(opaque(palette.color(QPalette::Window))),
+      text_(readable(palette.color(QPalette::WindowText), background_)),
+      grid_(mix(text_, background_, 0.3)), legendBackground_(opaque(palette.color(QPalette::Base))),
+      legendFrame_(
+          mix(readable(palette.color(QPalette::Text), legendBackground_), legendBackground_, 0.6)),
+      toolTipBackground_(opaque(palette.color(QPalette::ToolTipBase))),
+      toolTipText_(readable(palette.color(QPalette::ToolTipText), toolTipBackground_)),
+      highlight_(palette.color(QPalette::Highlight)), linePixels_(linePixels(devicePixelRatio)) {}
+
+QPen ChartStyle::pen(const QColor& colour, Qt::PenStyle style) const {
+    QPen p(colour, linePixels_, style, Qt::SquareCap);
+    p.setCosmetic(true);
+    return p;
+}
+
+void ChartStyle::applyTo(QCustomPlot& plot, QCPTextElement& title) const {
+    plot.setBackground(background_);
+    title.setTextColor(text_);
+    for (QCPAxis* axis : plot.axisRect()->axes()) {
+        axis->setBasePen(pen(text_));
+        axis->setTickPen(pen(text_));
+        axis->setSubTickPen(pen(text_));
+        axis->setTickLabelColor(text_);
+        axis->setLabelColor(text_);
+        axis->grid()->setPen(pen(grid_, Qt::DotLine));
+        axis->grid()->setSubGridPen(pen(grid_, Qt::DotLine));
+        axis->grid()->setZeroLinePen(pen(grid_));
+    }
+    plot.legend->setBrush(legendBackground_);
+    plot.legend->setBorderPen(pen(legendFrame_));
+    plot.legend->setTextColor(readable(text_, legendBackground_));
+    QColor band = highlight_;
+    band.setAlpha(60);
+    plot.selectionRect()->setPen(pen(highlight_, Qt::DashLine));
+    plot.selectionRect()->setBrush(band);
+}
+
+} // namespace chart

@@ -1,0 +1,54 @@
+// The colours and line widths of everything in a chart that is not a curve or a legend row,
+// taken from a palette and a device pixel ratio, so that charts follow light and dark themes and
+// stay readable (text at 4.5:1 or more) and crisp (whole device pixels) at any scale.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <qcustomplot.h>
+
+namespace chart {
+
+class ChartStyle {
+public:
+    ChartStyle(const QPalette& palette, qreal devicePixelRatio);
+
+    // WCAG contrast ratio of two colours, 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
+    // `preferred` if it reaches 4.5:1 against `background`, else black or white, whichever
+    // contrasts more.
+    static QColor readable(const QColor& preferred, const QColor& background);
+    // A line one logical pixel wide, in whole device pixels so that it stays crisp.
+    static int linePixels(qreal devicePixelRatio);
+
+    QColor background() const { return background_; }
+    QColor text() const { return text_; }
+    QColor grid() const { return grid_; }
+    QColor legendBackground() const { return legendBackground_; }
+    QColor legendFrame() const { return legendFrame_; }
+    QColor toolTipBackground() const { return toolTipBackground_; }
+    QColor toolTipText() const { return toolTipText_; }
+    QColor highlight() const { return highlight_; }
+    int linePixels() const { return linePixels_; }
+
+    // A cosmetic pen of the style's line width.
+    QPen pen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) const;
+
+    // Colours the plot's background, title, axes, grids, legend frame and zoom band.
+    void applyTo(QCustomPlot& plot, QCPTextElement& title) const;
+
+    bool operator==(const ChartStyle&) const = default;
+
+private:
+    QColor background_;
+    QColor text_;
+    QColor grid_;
+    QColor legendBackground_;
+    QColor legendFrame_;
+    QColor toolTipBackground_;
+    QColor toolTipText_;
+    QColor highlight_;
+    int linePixels_;
+};
+
+} // namespace chart
