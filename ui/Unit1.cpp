@@ -7,17 +7,28 @@
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
+#include "WindowPlacement.h"
 #include "WindowShortcuts.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// How often, and how long after the first show, the window looks for its frame.
+constexpr int kFrameWatchIntervalMs = 20;
+constexpr qint64 kFrameWatchMs = 3000;
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()),
@@ -31,7 +42,8 @@ TForm1::TForm1(QWidget* parent)
     Series4 = new TLineSeries(ui_->Chart2, QStringLiteral("Series4"), clRed);
     Series5 = new TLineSeries(ui_->Chart3, QStringLiteral("Series5"), clRed);
 
-    // A chart goes by the label above it in its menu, file names and messages.
+    // A chart goes by the label above it in its menu, file names, messages, tooltip and to a
+    // screen reader.
     ui_->Chart1->setCaption(ui_->Label8->text());
     ui_->Chart2->setCaption(ui_->Label6->text());
     ui_->Chart3->setCaption(ui_->Label7->text());
@@ -43,6 +55,8 @@ TForm1::TForm1(QWidget* parent)
     for (QLabel* label : findChildren<QLabel*>())
         label->resize(label->sizeHint().width(), label->height());
 
+    frameWatch_.setInterval(kFrameWatchIntervalMs);
+    connect(&frameWatch_, &QTimer::timeout, this, &TForm1::fitFrame);
     move(kFrameGeometry.topLeft());
     ui_->Button1->setFocus();
 }
@@ -84,18 +98,38 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!framed_) {
-        framed_ = true;
-        // The window manager adds its frame only once the window is mapped.
-        QTimer::singleShot(0, this, &TForm1::fitFrame);
+    if (!shown_) {
+        shown_ = true;
+        sinceShown_.start();
+        fitFrame();
+        frameWatch_.start();
     }
 }
 
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (frameWatch_.isActive() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Expose))
+        fitFrame();
+    return handled;
+}
+
 void TForm1::fitFrame() {
-    const QRect frame = frameGeometry();
-    const int extraWidth = frame.width() - width();
-    const int extraHeight = frame.height() - height();
-    if (extraWidth > 0 || extraHeight > 0)
-        resize(kFrameGeometry.width() - extraWidth, kFrameGeometry.height() - extraHeight);
-    move(kFrameGeometry.topLeft());
+    const QScreen* screen = QGuiApplication::screenAt(kFrameGeometry.center());
+    if (screen == nullptr)
+        screen = this->screen();
+    const QRect target = WindowPlacement::place(kFrameGeometry, screen->availableGeometry());
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize client = target.size().shrunkBy(frame);
+    if (size() != client)
+        resize(client);
+    if (frameGeometry().topLeft() != target.topLeft())
+        move(target.topLeft());
+    // Done once a frame is known and in place; without a window manager there never is one, and
+    // the watch ends with the time.
+    const bool placed =
+        !frame.isNull() && frameGeometry() == QRect(target.topLeft(), target.size());
+    if (placed || sinceShown_.elapsed() > kFrameWatchMs)
+        frameWatch_.stop();
 }

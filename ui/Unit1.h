@@ -3,7 +3,9 @@
 // Unit1.ui; this class adds the result series and the click's behaviour.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -36,8 +38,11 @@ protected:
     // A close while a run is on cancels the run, keeping its points, and closes the window once
     // the run has unwound.
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Sizes and places the window so that its frame, once the window manager has added one,
+    // has kFrameGeometry, or as much of it as the screen's available area allows.
     void fitFrame();
 
     std::unique_ptr<Ui::TForm1> ui_;
@@ -47,9 +52,13 @@ private:
     TLineSeries* Series4;
     TLineSeries* Series5;
     int progressDelayMs_;
-    bool framed_ = false;
     bool busy_ = false;         // Button1Click is on the stack
     bool closePending_ = false; // a close arrived while it was
+    bool shown_ = false;
+    // The window manager adds its frame some time after the window is mapped, and Qt learns of
+    // it later still; until then each move, resize and tick of this timer looks again.
+    QTimer frameWatch_;
+    QElapsedTimer sinceShown_;
 };
 
 extern TForm1* Form1;

@@ -310,7 +310,7 @@ private slots:
 
     void toolTipNamesTheNearestPointOfACurve() {
         TChart chart;
-        chart.setAccessibleName(QStringLiteral("Общее"));
+        chart.setCaption(QStringLiteral("Общее"));
         chart.resize(400, 250);
         auto* series = new TLineSeries(&chart, "Series1", clRed);
         series->addPoint(1, 1, {}, clBlue);
@@ -333,7 +333,7 @@ private slots:
     void toolTipNamesTheSeriesInTheLocaleAndMarksThePoint() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TChart chart;
-        chart.setAccessibleName(QStringLiteral("Общее"));
+        chart.setCaption(QStringLiteral("Общее"));
         chart.resize(400, 250);
         auto* first = new TLineSeries(&chart, "Series1", clRed);
         auto* second = new TLineSeries(&chart, "Series2", clGreen);

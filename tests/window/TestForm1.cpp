@@ -6,12 +6,16 @@
 #include "TChart.h"
 #include "TLineSeries.h"
 #include "Unit1.h"
+#include "WindowPlacement.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -474,6 +478,57 @@ private slots:
         QTest::mouseClick(button(), Qt::LeftButton);
         QCOMPARE(soluble->count(), kept + 89);
         QCOMPARE(series("Chart1")->count(), 80u);
+    }
+
+    // The outer geometry with the frame the platform gives (none, or a simulated one), placed
+    // as the placement rule says for this screen.
+    void outerGeometryOnTheScreen() {
+        const QRect expected =
+            WindowPlacement::place(TForm1::kFrameGeometry, form->screen()->availableGeometry());
+        QTRY_COMPARE(form->frameGeometry(), expected);
+        const QMargins frame = form->windowHandle()->frameMargins();
+        QCOMPARE(form->size(), expected.size().shrunkBy(frame));
+        if (qEnvironmentVariable("QT_QPA_PLATFORM").contains("framed"))
+            QVERIFY(!frame.isNull());
+    }
+
+    void accessibleChartsAndButton() {
+        QLocale::setDefault(QLocale::c());
+        const std::pair<const char*, const char*> captions[] = {{"Chart1", "Общее"},
+                                                                {"Chart2", "Растворимых веществ"},
+                                                                {"Chart3", "Взвешенных частиц"}};
+        auto accessible = [&](const char* name) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(find<QWidget>(name));
+            if (!a)
+                qFatal("no accessible interface for %s", name);
+            return a;
+        };
+        for (const auto& [chart, caption] : captions) {
+            QAccessibleInterface* a = accessible(chart);
+            QCOMPARE(a->role(), QAccessible::Chart);
+            QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(caption));
+            QCOMPARE(a->text(QAccessible::Description), QStringLiteral("No points."));
+        }
+        QVERIFY(!accessible("Button1")->text(QAccessible::Description).isEmpty());
+        QCOMPARE(accessible("Button1")->text(QAccessible::Name), QStringLiteral("Button1"));
+
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(accessible("Chart1")->text(QAccessible::Description),
+                 QStringLiteral("Series1: 80 points, from step 1 load 299.541 to step 80 load "
+                                "-6.499, lowest load -6.499, highest load 299.541."));
+        QCOMPARE(accessible("Chart2")->text(QAccessible::Description),
+                 QStringLiteral("Series4: 89 points, from step 1 load 200 to step 89 load "
+                                "147.05, lowest load 147.05, highest load 200."));
+        QCOMPARE(accessible("Chart3")->text(QAccessible::Description),
+                 QStringLiteral("Series5: 49 points, from step 1 load 99.52 to step 49 load "
+                                "89.585, lowest load 89.585, highest load 99.52."));
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QVERIFY(accessible("Chart1")
+                    ->text(QAccessible::Description)
+                    .startsWith(QStringLiteral("Series1: 160 points, from step 1 load 299.541 "
+                                               "to step 80 load -6.499,")));
+        // The name stays the caption, whatever the description says.
+        QCOMPARE(accessible("Chart1")->text(QAccessible::Name), QStringLiteral("Общее"));
     }
 };
 

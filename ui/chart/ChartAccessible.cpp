@@ -4,6 +4,7 @@
 #include "TChart.h"
 #include "TLineSeries.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace chart {
@@ -43,12 +44,18 @@ QString ChartAccessible::describe(const TChart& chart) {
         double lowest = 0;
         double highest = 0;
         series.data().yRange(lowest, highest);
-        parts << TChart::tr("%1: %n point(s), from step %2 load %3 to step %4 load %5, "
-                            "lowest load %6, highest load %7.",
-                            nullptr, static_cast<int>(std::min<std::size_t>(n, INT_MAX)))
-                     .arg(series.name(), valueText(series.xValue(0)), valueText(series.yValue(0)),
-                          valueText(series.xValue(n - 1)), valueText(series.yValue(n - 1)),
-                          valueText(lowest), valueText(highest));
+        const QString count = QLocale().toString(static_cast<qulonglong>(n));
+        if (n == 1) {
+            parts << TChart::tr("%1: 1 point, step %2, load %3.")
+                         .arg(series.name(), valueText(series.xValue(0)),
+                              valueText(series.yValue(0)));
+            continue;
+        }
+        parts << TChart::tr("%1: %2 points, from step %3 load %4 to step %5 load %6, "
+                            "lowest load %7, highest load %8.")
+                     .arg(series.name(), count, valueText(series.xValue(0)),
+                          valueText(series.yValue(0)), valueText(series.xValue(n - 1)),
+                          valueText(series.yValue(n - 1)), valueText(lowest), valueText(highest));
     }
     if (parts.isEmpty())
         return TChart::tr("No points.");

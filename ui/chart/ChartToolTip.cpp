@@ -53,10 +53,12 @@ std::optional<ChartToolTip::Hit> ChartToolTip::hitAt(const QPoint& pos) const {
 }
 
 QString ChartToolTip::text(const Hit& hit) const {
+    const QString step = numbers::valueText(hit.series->xValue(hit.index));
+    const QString load = numbers::valueText(hit.series->yValue(hit.index));
+    if (chart_->caption().isEmpty())
+        return TChart::tr("%1\nStep %2\nLoad %3").arg(hit.series->name(), step, load);
     return TChart::tr("%1, %2\nStep %3\nLoad %4")
-        .arg(chart_->caption(), hit.series->name(),
-             numbers::valueText(hit.series->xValue(hit.index)),
-             numbers::valueText(hit.series->yValue(hit.index)));
+        .arg(chart_->caption(), hit.series->name(), step, load);
 }
 
 QString ChartToolTip::textAt(const QPoint& pos) const {

@@ -111,12 +111,6 @@ void TChart::seriesChanged() {
     replot(rpQueuedReplot);
 }
 
-QString TChart::caption() const {
-    if (!accessibleName().isEmpty())
-        return accessibleName();
-    return objectName().isEmpty() ? titleText() : objectName();
-}
-
 void TChart::prepareReplot() {
     applyStyle();
     if (autoRange_)

@@ -30,10 +30,6 @@ public:
     // In creation order; series(0) is the chart's first series.
     TLineSeries* series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
 
-    // The caption a reader knows the chart by (the label above it): its accessible name, else its
-    // object name, else its title.
-    QString caption() const;
-
     QString titleText() const;
     void setTitleText(const QString& text);
 
