@@ -3,9 +3,12 @@
 given the desktop entry, also that the window's WM_CLASS and icon match it (read with xprop).
 Then it ends the program as a user does, by closing its window: it must exit with status 0.
 
-Run under xvfb-run. Needs xdotool, xwd and xprop. With SMOKE_SCREENSHOT=file.png the window is saved
-as a PNG after the run, for a person to look at.
+Run under xvfb-run. Needs xdotool, xwd, xwininfo and xprop. With --wm openbox the program runs
+under that window manager, and its outer geometry is measured with the frame the manager reports
+(_NET_FRAME_EXTENTS). With SMOKE_SCREENSHOT=file.png the window is saved as a PNG after the run,
+for a person to look at.
 """
+import argparse
 import os
 import re
 import struct
@@ -32,6 +35,25 @@ def fail(message):
 def xdotool(*args, timeout=20):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True,
                           timeout=timeout).stdout
+
+
+def frame_extents(window):
+    """(left, right, top, bottom) of the frame the window manager put around the window, or None."""
+    out = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], capture_output=True,
+                         text=True, timeout=20).stdout
+    match = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in match.groups()) if match else None
+
+
+def outer_geometry(window):
+    """(x, y, width, height) of the window with its frame, as the X server has it."""
+    info = subprocess.run(["xwininfo", "-id", window], check=True, capture_output=True, text=True,
+                          timeout=20).stdout
+    value = lambda key: int(re.search(key + r":\s*(-?\d+)", info).group(1))
+    x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+    width, height = value("Width"), value("Height")
+    left, right, top, bottom = frame_extents(window) or (0, 0, 0, 0)
+    return x - left, y - top, width + left + right, height + top + bottom
 
 
 def capture(window):
@@ -93,20 +115,36 @@ def check_desktop_match(window, desktop_entry):
 
 
 def main():
-    program = sys.argv[1]
-    desktop_entry = sys.argv[2] if len(sys.argv) > 2 else None
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("desktop_entry", nargs="?")
+    parser.add_argument("--wm", help="window manager to run first, e.g. openbox")
+    args = parser.parse_args()
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    app = subprocess.Popen([program], env=env)
+    manager = None
+    if args.wm:
+        manager = subprocess.Popen([args.wm], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)  # let it take the screen over before the window maps
+    app = subprocess.Popen([args.program], env=env)
     try:
         window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[0]
-        time.sleep(0.5)  # let the window settle at its place and paint
-        if desktop_entry:
-            check_desktop_match(window, desktop_entry)
-        geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-        if (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) != (870, 640):
-            fail(f"window size {geometry['WIDTH']}x{geometry['HEIGHT']}, expected 870x640")
-        if (int(geometry["X"]), int(geometry["Y"])) != (213, 186):
-            fail(f"window at {geometry['X']},{geometry['Y']}, expected 213,186")
+        expected = (213, 186, 870, 640)
+        # A window manager frames the window a moment after it maps; give both time to settle.
+        deadline = time.monotonic() + 5
+        while True:
+            time.sleep(0.3)
+            extents = frame_extents(window)
+            geometry = outer_geometry(window)
+            if (geometry == expected and (extents or not args.wm)) or time.monotonic() > deadline:
+                break
+        if args.desktop_entry:
+            check_desktop_match(window, args.desktop_entry)
+        if args.wm and not extents:
+            fail(f"{args.wm} reported no frame extents")
+        if not args.wm and extents:
+            fail("a frame without a window manager")
+        if geometry != expected:
+            fail(f"outer geometry {geometry}, expected {expected} (frame {extents})")
 
         _, _, rows = capture(window)
         for name, (rect, is_curve) in CHARTS.items():
@@ -135,12 +173,18 @@ def main():
             fail("the program did not end within 10 s of the window's close")
         if status != 0:
             fail(f"the program ended with status {status} after the window's close")
-        print("smoke: window shown at 213,186 870x640 with its icon; a click drew all three curves; "
-              "the close ended the program with status 0")
+        print(f"smoke: outer geometry {geometry}, frame {extents}, with its icon; a click drew all "
+              "three curves; the close ended the program with status 0")
     finally:
         if app.poll() is None:
             app.kill()
             app.wait()
+        if manager is not None:
+            manager.terminate()
+            try:
+                manager.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                manager.kill()
 
 
 if __name__ == "__main__":
