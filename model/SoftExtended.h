@@ -241,10 +241,17 @@ private:
             y >>= shift; // loses no bit
         else
             y = shift >= 127 ? 1 : y >> shift | U128((y << (128 - shift)) != 0);
-        const U128 s = a.negative_ == b.negative_ ? x + y : x - y;
-        if (s == 0)
-            return zero(false); // exact cancellation gives +0 when rounding to nearest
-        const int lead = 128 - bitWidth(s);
+        U128 s;
+        int lead; // the zero bits above the result's leading one
+        if (a.negative_ == b.negative_) {
+            s = x + y; // the leading one at bit 127 or 126
+            lead = static_cast<int>(!(s >> 127));
+        } else {
+            s = x - y;
+            if (s == 0)
+                return zero(false); // exact cancellation gives +0 when rounding to nearest
+            lead = 128 - bitWidth(s);
+        }
         return pack(a.negative_,
                     round<64, kMinExponent, kMaxExponent>(a.exponent_ + 1 - lead, s << lead));
     }
