@@ -90,26 +90,41 @@ struct Total {
     return {N, D, ph, E, B, m};
 }
 
+struct BareRun {
+    Soluble soluble;
+    Suspended suspended;
+    Total total;
+
+    // The last total step meets 0/0 and is no point: a load that is not a number.
+    std::int64_t steps() const {
+        return (soluble.i - 1) + (suspended.j - 1) + (total.m - 1) - std::isnan(total.N);
+    }
+};
+
+BareRun bareRun() {
+    // Read through a volatile object so that the compiler cannot fold the inputs into the
+    // loops. (DoNotOptimize on a modifiable double miscompiles with this g++: its "+m,r"
+    // operand comes back as garbage.)
+    const double N = inputs.N, C = inputs.C, D = inputs.D, ph = inputs.ph, t = inputs.t;
+    const double K = static_cast<double>(0.0001L * t);
+    const long double step = std::exp(0 * std::log(1.0L));
+    const double S = static_cast<double>(2.0L / 3.0L * N);
+    const double W = static_cast<double>(1.0L / 3.0L * N);
+
+    const Soluble soluble = bareSoluble({S, D, C, 0.0, 1}, t, K, step);
+    const Suspended suspended = bareSuspended({W, ph * 10, 2.0, 1.0, 1}, t, K, step);
+    const Total total = bareTotal({N, D, ph, 0.0, 0.0, 1}, C, suspended.A, t, K, step);
+    return {soluble, suspended, total};
+}
+
 void BareRecurrence(benchmark::State& state) {
     std::int64_t steps = 0;
     for (auto _ : state) {
-        // Read through a volatile object so that the compiler cannot fold the inputs into the
-        // loops. (DoNotOptimize on a modifiable double miscompiles with this g++: its "+m,r"
-        // operand comes back as garbage.)
-        const double N = inputs.N, C = inputs.C, D = inputs.D, ph = inputs.ph, t = inputs.t;
-        const double K = static_cast<double>(0.0001L * t);
-        const long double step = std::exp(0 * std::log(1.0L));
-        const double S = static_cast<double>(2.0L / 3.0L * N);
-        const double W = static_cast<double>(1.0L / 3.0L * N);
-
-        const Soluble soluble = bareSoluble({S, D, C, 0.0, 1}, t, K, step);
-        const Suspended suspended = bareSuspended({W, ph * 10, 2.0, 1.0, 1}, t, K, step);
-        const Total total = bareTotal({N, D, ph, 0.0, 0.0, 1}, C, suspended.A, t, K, step);
-        benchmark::DoNotOptimize(soluble);
-        benchmark::DoNotOptimize(suspended);
-        benchmark::DoNotOptimize(total);
-        // The last total step meets 0/0 and is no point: a load that is not a number.
-        steps += (soluble.i - 1) + (suspended.j - 1) + (total.m - 1) - std::isnan(total.N);
+        const BareRun run = bareRun();
+        benchmark::DoNotOptimize(run.soluble);
+        benchmark::DoNotOptimize(run.suspended);
+        benchmark::DoNotOptimize(run.total);
+        steps += run.steps();
     }
     state.SetItemsProcessed(steps);
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
@@ -122,6 +137,8 @@ void ContaminationRun(benchmark::State& state, model::Arithmetic arithmetic) {
     }
     const model::FixedFieldTexts fields({std::to_string(kN), std::to_string(kC), std::to_string(kD),
                                          std::to_string(kPh), std::to_string(kT)});
+    // Checked on the first pass: the run computes what the bare recurrence does.
+    const BareRun bare = bareRun();
     std::int64_t steps = 0;
     for (auto _ : state) {
         model::SummarySeries soluble, suspended, total;
@@ -131,7 +148,13 @@ void ContaminationRun(benchmark::State& state, model::Arithmetic arithmetic) {
         } catch (const model::ArithmeticError&) {
         }
         benchmark::DoNotOptimize(suspended.last());
-        steps += static_cast<std::int64_t>(soluble.count() + suspended.count() + total.count());
+        const auto points =
+            static_cast<std::int64_t>(soluble.count() + suspended.count() + total.count());
+        if (steps == 0 &&
+            (points != bare.steps() || !soluble.last() || soluble.last()->y != bare.soluble.S ||
+             !suspended.last() || suspended.last()->y != bare.suspended.W))
+            state.SkipWithError("the run and the bare recurrence disagree");
+        steps += points;
     }
     state.SetItemsProcessed(steps);
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
