@@ -11,7 +11,7 @@ PACKAGES := cmake make g++ pkgconf \
             scdoc dpkg-dev file fonts-liberation2 fonts-dejavu-core
 # ... and those only the tests and benchmarks need (make test, make deps).
 TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
-            xvfb xauth xdotool x11-apps x11-utils openbox \
+            xvfb xauth xdotool xclip x11-apps x11-utils openbox \
             desktop-file-utils appstream man-db lintian
 # ... and those the arm64 build and its emulated tests need (make test-arm64), which make test
 # runs on x86-64; an arm64 machine runs the same tests natively.
@@ -29,7 +29,7 @@ endif
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 .PHONY: all deps deps-run configure configure-run build test test-arm64 run package icons screenshot bench asan clean format translations \
-        fuzz-deps fuzz-build fuzz
+        fuzz-deps fuzz-build fuzz soak
 
 all: build
 
@@ -89,6 +89,14 @@ icons:
 # The README's screenshot: the window after a run with the start-up values, under Xvfb.
 screenshot: build
 	doc/take-screenshot.sh $(BUILD_DIR)/bin/contamination doc/screenshot.png
+
+# The window soak at length (make test runs 200 actions of it).
+SOAK_ACTIONS ?= 5000
+SOAK_SEED    ?= 12
+soak: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" python3 tests/soak/soak.py --verbose \
+	  --probe $(BUILD_DIR)/bin/soak-probe --tool $(BUILD_DIR)/bin/contamination-run \
+	  --actions $(SOAK_ACTIONS) --seed $(SOAK_SEED)
 
 bench: build
 	for b in $(BUILD_DIR)/bin/*-bench; do $$b; done

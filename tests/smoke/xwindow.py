@@ -17,8 +17,16 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
+# Xlib's default handler ends the process on an error, such as a window that has just gone.
+_ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = _ErrorHandler(lambda display, event: 0)
+
+
 def _xlib():
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XSetErrorHandler.argtypes = [_ErrorHandler]
+    x11.XSetErrorHandler(_ignore_errors)
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
@@ -31,7 +39,8 @@ def _xlib():
 
 
 def request_close(window):
-    """Asks the window (an X id, int or text) to close, as the window manager's close button does."""
+    """Asks the window (an X id, int or text) to close, as the window manager's close button does.
+    A window that has gone already is left alone."""
     x11 = _xlib()
     display = x11.XOpenDisplay(None)
     if not display:
@@ -46,7 +55,7 @@ def request_close(window):
         event.xclient.data[1] = 0  # CurrentTime
         if not x11.XSendEvent(display, int(window), False, 0, ctypes.byref(event)):
             raise RuntimeError("XSendEvent failed")
-        x11.XFlush(display)
+        x11.XSync(display, False)  # a window gone meanwhile is no error here
     finally:
         x11.XCloseDisplay(display)
 
