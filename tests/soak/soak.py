@@ -279,11 +279,25 @@ class Soak:
         else:
             raise ValueError(kind)
 
+    def descriptors(self):
+        folder = f"/proc/{self.app.pid}/fd"
+        names = []
+        for fd in sorted(os.listdir(folder), key=int):
+            try:
+                names.append(f"{fd} {os.readlink(os.path.join(folder, fd))}")
+            except OSError:
+                pass
+        return names
+
     def sample(self):
+        """Resident KiB, descriptors, and eventfds apart: Qt's thread pool starts workers for
+        large image work and ends them after half a minute idle, each with the eventfd of its
+        event dispatcher, so those come and go with the pool (at most one a core)."""
         with open(f"/proc/{self.app.pid}/status") as f:
             rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
-        fds = len(os.listdir(f"/proc/{self.app.pid}/fd"))
-        self.samples.append((rss, fds))
+        names = [name.split(" ", 1)[1] for name in self.descriptors()]
+        events = sum(1 for name in names if name == "anon_inode:[eventfd]")
+        self.samples.append((rss, len(names) - events, events))
 
     def run(self):
         weights = {"number": 22, "click": 18, "enter": 6, "burst": 6, "drag": 8, "wheel": 5,
@@ -332,14 +346,20 @@ class Soak:
         print(f"soak: {self.args.actions} actions (seed {self.args.seed}) in {took:.0f} s: "
               f"{self.runs} runs, {self.boxes} error boxes, {self.nested} clicks dropped inside "
               f"runs, {self.clears} clears; series now {self.counts}")
+        events = [s[2] for s in self.samples]
         print(f"soak: resident {self.samples[0][0]} KiB at the first sample, {mid_rss:.0f} at "
               f"the half, {end_rss:.0f} at the end ({(end_rss / mid_rss - 1) * 100:+.1f} %); "
               f"descriptors {self.samples[0][1]}, {mid_fds:.0f}, {end_fds:.0f} "
-              f"({(end_fds / mid_fds - 1) * 100:+.1f} %)")
+              f"({(end_fds / mid_fds - 1) * 100:+.1f} %), and {min(events)} to {max(events)} "
+              f"eventfds")
+        if max(events) > 4 + (os.cpu_count() or 1):
+            raise Failure(f"{max(events)} eventfds open, more than the thread pool explains: "
+                          + ", ".join(self.descriptors()))
         if self.args.memory_check and end_rss > mid_rss * 1.05:
             raise Failure("the resident size grew by 5 % or more over the second half")
         if end_fds > mid_fds * 1.05:
-            raise Failure("the open descriptors grew by 5 % or more over the second half")
+            raise Failure("the open descriptors grew by 5 % or more over the second half: "
+                          + ", ".join(self.descriptors()))
         with open(self.stderr_path, "rb") as f:
             errors = f.read().decode("utf-8", "replace").strip()
         if errors:
