@@ -85,12 +85,6 @@
 <context>
     <name>TChart</name>
     <message>
-        <source>Step %1
-Load %2</source>
-        <translation>Шаг %1
-Нагрузка %2</translation>
-    </message>
-    <message>
         <source>Left drag: zoom in (up or left: show everything)
 Right drag: scroll
 Wheel: zoom around the mouse
@@ -105,6 +99,41 @@ Right click: the chart&apos;s menu</source>
     <message>
         <source>zoomed</source>
         <translation>масштаб изменён</translation>
+    </message>
+    <message>
+        <source>%1: 1 point, step %2, load %3.</source>
+        <translation>%1: 1 точка, шаг %2, нагрузка %3.</translation>
+    </message>
+    <message>
+        <source>%1: %2 points, from step %3 load %4 to step %5 load %6, lowest load %7, highest load %8.</source>
+        <translation>%1: точек — %2, от шага %3 с нагрузкой %4 до шага %5 с нагрузкой %6, наименьшая нагрузка %7, наибольшая %8.</translation>
+    </message>
+    <message>
+        <source>No points.</source>
+        <translation>Точек нет.</translation>
+    </message>
+    <message>
+        <source>%1
+Step %2
+Load %3</source>
+        <translation>%1
+Шаг %2
+Нагрузка %3</translation>
+    </message>
+    <message>
+        <source>%1, %2
+Step %3
+Load %4</source>
+        <translation>%1, %2
+Шаг %3
+Нагрузка %4</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Runs the model on the five numbers and adds the resulting points to the three charts</source>
+        <translation>Выполняет расчёт по пяти числам и добавляет полученные точки на три графика</translation>
     </message>
 </context>
 <context>

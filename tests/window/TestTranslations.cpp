@@ -9,6 +9,7 @@
 #include "TLineSeries.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -89,6 +90,35 @@ private slots:
             QCOMPARE(c->series(0)->name().left(6), QStringLiteral("Series"));
         }
         QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("300"));
+    }
+
+    // What a Russian reader hears and sees of the charts: descriptions, the tooltip and the
+    // button's description in Russian, numbers in the Russian format, names as the form has them.
+    void chartTextsInRussian() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const AppTranslations translations{QLocale()};
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* button = form.findChild<QPushButton*>("Button1");
+        auto* chart = form.findChild<TChart*>("Chart2");
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(chart);
+        QCOMPARE(described->text(QAccessible::Description), QStringLiteral("Точек нет."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description),
+                 QStringLiteral("Выполняет расчёт по пяти числам и добавляет полученные точки на "
+                                "три графика"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(described->text(QAccessible::Name), QStringLiteral("Растворимых веществ"));
+        QCOMPARE(described->text(QAccessible::Description),
+                 QStringLiteral("Series4: точек — 89, от шага 1 с нагрузкой 200 до шага 89 с "
+                                "нагрузкой 147,05, наименьшая нагрузка 147,05, наибольшая 200."));
+        chart->replot();
+        const TLineSeries* series = chart->series(0);
+        const QPoint at = QPointF(chart->xAxis->coordToPixel(series->xValue(88)),
+                                  chart->yAxis->coordToPixel(series->yValue(88)))
+                              .toPoint();
+        QCOMPARE(chart->toolTipAt(at),
+                 QStringLiteral("Растворимых веществ, Series4\nШаг 89\nНагрузка 147,05"));
     }
 };
 
