@@ -120,7 +120,16 @@ void TForm1::fitFrame() {
     if (screen == nullptr)
         screen = this->screen();
     const QRect target = WindowPlacement::place(kFrameGeometry, screen->availableGeometry());
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // While the window manager is still reparenting the window, Qt can work its frame out from a
+    // parent that is not the frame yet, and get margins that are negative or as wide as the
+    // window; those are no frame at all.
+    const auto plausible = [&](int margin, int length) {
+        return margin >= 0 && margin < length / 4;
+    };
+    if (!plausible(frame.left(), target.width()) || !plausible(frame.right(), target.width()) ||
+        !plausible(frame.top(), target.height()) || !plausible(frame.bottom(), target.height()))
+        frame = QMargins();
     const QSize client = target.size().shrunkBy(frame);
     if (size() != client)
         resize(client);

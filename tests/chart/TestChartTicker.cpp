@@ -125,6 +125,42 @@ private slots:
         for (const QString& label : labels)
             QVERIFY2(label.startsWith(QStringLiteral("1,431,655,764.66")), qPrintable(label));
     }
+
+    // Long grouped labels on a narrow axis: fewer ticks rather than labels on top of each other.
+    void labelsStandClearOfEachOther_data() {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"C", "en_US", "ru_RU", "de_DE"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+    void labelsStandClearOfEachOther() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, QStringLiteral("Series5"), clRed);
+        series->addPoint(1, 1e6, {}, clGreen);
+        series->addPoint(9'876'543, 2.2e16, {}, clGreen);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        chart.replot();
+        for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            QVERIFY(ticks.size() >= 2);
+            const QFontMetrics metrics(axis->tickLabelFont());
+            for (int i = 1; i < ticks.size(); ++i) {
+                const double apart =
+                    std::abs(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1]));
+                const double needed = axis->orientation() == Qt::Horizontal
+                                          ? (metrics.horizontalAdvance(labels[i]) +
+                                             metrics.horizontalAdvance(labels[i - 1])) /
+                                                2.0
+                                          : metrics.height();
+                QVERIFY2(apart > needed, qPrintable(labels[i - 1] + " | " + labels[i]));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestChartTicker)

@@ -13,6 +13,9 @@ namespace {
 // Neighbouring ticks must be this many representable doubles apart at least, so that each
 // is a different number once rounded to the step.
 constexpr double kMinStepUlps = 4;
+// Room between neighbouring labels, and how often the step may widen to make it.
+constexpr int kLabelGapPixels = 8;
+constexpr int kMaxWidenings = 8;
 
 double niceStep(double raw) {
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
@@ -23,9 +26,24 @@ double niceStep(double raw) {
     return 10 * magnitude;
 }
 
+// The steps a crowded axis widens through: the usual 1, 2, 2.5 and 5, and 4 between the last two
+// so that a short axis keeps two labels rather than one.
+constexpr double kWideningMantissas[] = {1, 2, 2.5, 4, 5, 10};
+
+double widerStep(double step, int direction) {
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double mantissa = step / magnitude;
+    const auto* at = std::min_element(
+        std::begin(kWideningMantissas), std::end(kWideningMantissas) - 1,
+        [&](double a, double b) { return std::abs(a - mantissa) < std::abs(b - mantissa); });
+    if (direction > 0)
+        return at[1] * magnitude;
+    return at == std::begin(kWideningMantissas) ? 0.5 * magnitude : at[-1] * magnitude;
+}
+
 } // namespace
 
-ChartTicker::ChartTicker() {
+ChartTicker::ChartTicker(const QCPAxis* axis) : axis_(axis) {
     setTickCount(5);
 }
 
@@ -34,7 +52,53 @@ void ChartTicker::generate(const QCPRange& range, const QLocale& locale, QChar f
                            QVector<QString>* tickLabels) {
     // The chart widget's locale omits group separators; the legend and tooltip do not.
     Q_UNUSED(locale)
-    QCPAxisTicker::generate(range, QLocale(), formatChar, precision, ticks, subTicks, tickLabels);
+    Q_UNUSED(formatChar)
+    Q_UNUSED(precision)
+    double step = getTickStep(range);
+    QVector<double> visible;
+    QVector<QString> labels;
+    // Wider steps until the labels stand clear of each other on the axis, while two ticks at
+    // least still show.
+    for (int attempt = 0;; ++attempt) {
+        QVector<double> all = createTickVector(step, range);
+        trimTicks(range, all, true);
+        QVector<double> shown = all;
+        trimTicks(range, shown, false);
+        if (attempt > 0 && shown.size() < 2) {
+            step_ = step = widerStep(step, -1);
+            break;
+        }
+        ticks = std::move(all);
+        visible = std::move(shown);
+        labels = numbers::tickTexts(visible, step_, QLocale());
+        if (attempt >= kMaxWidenings || labelsFit(range, labels) || !(step > 0))
+            break;
+        step_ = step = widerStep(step, +1);
+    }
+    if (subTicks) {
+        *subTicks =
+            ticks.isEmpty() ? QVector<double>() : createSubTickVector(getSubTickCount(step), ticks);
+        trimTicks(range, *subTicks, false);
+    }
+    ticks = visible;
+    if (tickLabels)
+        *tickLabels = labels;
+}
+
+bool ChartTicker::labelsFit(const QCPRange& range, const QVector<QString>& labels) const {
+    if (axis_ == nullptr || labels.size() < 2 || axis_->axisRect() == nullptr)
+        return true;
+    const bool horizontal = axis_->orientation() == Qt::Horizontal;
+    const int length = horizontal ? axis_->axisRect()->width() : axis_->axisRect()->height();
+    if (length <= 0)
+        return true;
+    const QFontMetrics metrics(axis_->tickLabelFont());
+    int needed = metrics.height();
+    if (horizontal)
+        for (const QString& label : labels)
+            needed = std::max(needed, metrics.horizontalAdvance(label));
+    const double pixelsPerStep = step_ / range.size() * length;
+    return pixelsPerStep >= needed + kLabelGapPixels;
 }
 
 double ChartTicker::getTickStep(const QCPRange& range) {

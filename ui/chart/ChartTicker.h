@@ -9,7 +9,8 @@ namespace chart {
 
 class ChartTicker : public QCPAxisTicker {
 public:
-    ChartTicker();
+    // With an axis, the step widens until the labels stand clear of each other along it.
+    explicit ChartTicker(const QCPAxis* axis = nullptr);
 
     // Ticks and labels for a range, as the axis asks for them; the labels are written in the
     // application's locale (QLocale()), whatever locale the axis passes.
@@ -24,6 +25,9 @@ protected:
                                        QChar formatChar, int precision) override;
 
 private:
+    bool labelsFit(const QCPRange& range, const QVector<QString>& labels) const;
+
+    const QCPAxis* axis_;
     double step_ = 0;
 };
 

@@ -64,7 +64,7 @@ TChart::TChart(QWidget* parent)
 
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setTickLabelFont(font());
-        axis->setTicker(QSharedPointer<chart::ChartTicker>::create());
+        axis->setTicker(QSharedPointer<chart::ChartTicker>::create(axis));
         // Labels are drawn as the ticker writes them, without the library's own power form.
         axis->setNumberFormat(QStringLiteral("g"));
     }
