@@ -116,6 +116,9 @@ void TChart::prepareReplot() {
     if (autoRange_)
         fitAxes();
     updateLegend();
+    // The axes space their labels by the plot area's size, which the legend's rows change; one
+    // layout ahead lets them space the labels for the area the plot ends up with.
+    updateLayout();
     // A screen reader caches what it read; tell it when the summary of the points has changed.
     const QString description = chart::ChartAccessible::describe(*this);
     if (description != description_) {
