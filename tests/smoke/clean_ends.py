@@ -46,7 +46,7 @@ def set_field(window, name, text):
     x, y = FIELDS[name]
     xdotool("mousemove", "--window", window, x, y, "click", "--repeat", "3", "1")
     xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-    xdotool("type", "--delay", "1", text)
+    xdotool("type", "--delay", "1", "--", text)
 
 
 def run_case(program, end, signo, expected_status, state, workdir):

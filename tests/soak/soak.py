@@ -210,7 +210,7 @@ class Soak:
         if isinstance(text, str) and len(text) < 40 and text.isprintable() and text.isascii():
             xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
             if text:
-                xdotool("type", "--delay", "1", text)
+                xdotool("type", "--delay", "1", "--", text)
         else:
             data = text if isinstance(text, bytes) else text.encode("utf-8")
             subprocess.run(["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"], input=data,
