@@ -198,7 +198,8 @@ class Soak:
         raise Failure("the program did not go quiet within a minute")
 
     def at(self, x, y):
-        return ["mousemove", "--window", self.window, x, y]
+        # Clamped: xdotool would read a negative coordinate as an option.
+        return ["mousemove", "--window", self.window, max(0, x), max(0, y)]
 
     def chart_point(self, chart=None):
         chart = chart or self.rng.choice(list(CHARTS))
