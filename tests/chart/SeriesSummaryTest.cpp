@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(SeriesAndViews, SummaryReduction, testing::ValuesIn(all
                                     info.param.view->name;
                          });
 
-// Extremes and colour runs of random stretches, against a scan of their points.
+// Colour runs of random stretches and their extremes, against a scan of their points.
 TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
     for (const SeriesCase& s : kSeries) {
         SeriesData d(10'000'000);
@@ -184,26 +184,31 @@ TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
                 ++b;
             if (b > d.size())
                 continue;
-            std::size_t lowest = a;
-            std::size_t highest = a;
-            double low = kInf;
-            double high = -kInf;
-            for (std::size_t i = a; i < b; ++i) {
-                if (y[i] < low)
-                    low = y[i], lowest = i;
-                if (y[i] > high)
-                    high = y[i], highest = i;
-            }
-            std::size_t gotLowest = 0;
-            std::size_t gotHighest = 0;
-            summary.extremes(y, a, b, gotLowest, gotHighest);
-            ASSERT_EQ(gotLowest, lowest) << s.name << " [" << a << ", " << b << ")";
-            ASSERT_EQ(gotHighest, highest) << s.name << " [" << a << ", " << b << ")";
             std::size_t runEnd = a + 1;
             while (runEnd < b && c[runEnd] == c[a])
                 ++runEnd;
-            ASSERT_EQ(summary.colourRunEnd(c, a, b), runEnd)
-                << s.name << " [" << a << ", " << b << ")";
+            std::size_t gotLowest = 0;
+            std::size_t gotHighest = 0;
+            double low = kInf;
+            double high = -kInf;
+            // The run of one colour and its extremes, or the extremes of all of [a, b).
+            for (const bool oneColour : {true, false}) {
+                const std::size_t to = oneColour ? runEnd : b;
+                std::size_t expectLowest = a;
+                std::size_t expectHighest = a;
+                low = kInf;
+                high = -kInf;
+                for (std::size_t i = a; i < to; ++i) {
+                    if (y[i] < low)
+                        low = y[i], expectLowest = i;
+                    if (y[i] > high)
+                        high = y[i], expectHighest = i;
+                }
+                ASSERT_EQ(summary.stretch(y, c, a, b, oneColour, gotLowest, gotHighest), to)
+                    << s.name << " [" << a << ", " << b << ")";
+                ASSERT_EQ(gotLowest, expectLowest) << s.name << " [" << a << ", " << b << ")";
+                ASSERT_EQ(gotHighest, expectHighest) << s.name << " [" << a << ", " << b << ")";
+            }
         }
     }
 }

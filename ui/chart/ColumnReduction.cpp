@@ -42,6 +42,13 @@ struct FullScan {
         }
     }
 
+    std::size_t stretch(std::size_t from, std::size_t stop, bool oneColour, std::size_t& lowest,
+                        std::size_t& highest) const {
+        const std::size_t to = oneColour ? runEnd(from, stop) : stop;
+        extremes(from, to, lowest, highest);
+        return to;
+    }
+
     // Finds column edges as a plain binary search does.
     std::size_t lowerBound(const double* x, std::size_t lo, std::size_t hi, double v,
                            std::size_t) const {
@@ -89,12 +96,10 @@ struct SummaryScan {
     const double* y;
     const SeriesSummary& summary;
 
-    std::size_t runEnd(std::size_t from, std::size_t stop) const {
-        return summary.colourRunEnd(colour, from, stop);
-    }
-    void extremes(std::size_t begin, std::size_t end, std::size_t& lowest,
-                  std::size_t& highest) const {
-        summary.extremes(y, begin, end, lowest, highest);
+    // One walk over the blocks finds where the colour changes and the extremes before it.
+    std::size_t stretch(std::size_t from, std::size_t stop, bool oneColour, std::size_t& lowest,
+                        std::size_t& highest) const {
+        return summary.stretch(y, colour, from, stop, oneColour, lowest, highest);
     }
     std::size_t lowerBound(const double* x, std::size_t lo, std::size_t hi, double v,
                            std::size_t guess) const {
@@ -103,12 +108,8 @@ struct SummaryScan {
 };
 
 // Appends first, lowest, highest and last of [begin, end) in index order, each once.
-template <class Scan>
-void pickStretch(const Scan& scan, std::size_t begin, std::size_t end,
+void pickStretch(std::size_t begin, std::size_t end, std::size_t lowest, std::size_t highest,
                  std::vector<std::size_t>& picked) {
-    std::size_t lowest = begin;
-    std::size_t highest = begin;
-    scan.extremes(begin, end, lowest, highest);
     std::array<std::size_t, 4> four{begin, std::min(lowest, highest), std::max(lowest, highest),
                                     end - 1};
     for (std::size_t i = 0; i < four.size(); ++i)
@@ -149,10 +150,12 @@ void pickColumns(const Scan& scan, const View& view, int column, std::size_t beg
         } else {
             int stretches = 0;
             for (std::size_t from = begin; from < stop;) {
-                const std::size_t to = ++stretches < ColumnReduction::kMaxStretchesPerColumn
-                                           ? scan.runEnd(from, stop)
-                                           : stop;
-                pickStretch(scan, from, to, picked);
+                std::size_t lowest = from;
+                std::size_t highest = from;
+                const std::size_t to =
+                    scan.stretch(from, stop, ++stretches < ColumnReduction::kMaxStretchesPerColumn,
+                                 lowest, highest);
+                pickStretch(from, to, lowest, highest, picked);
                 from = to;
             }
         }

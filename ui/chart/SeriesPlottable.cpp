@@ -61,17 +61,13 @@ SeriesPlottable::SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const Ser
     setBrush(Qt::NoBrush);
 }
 
-QPointF SeriesPlottable::pixel(std::size_t i) const {
-    return coordsToPixels(data_.x(i), data_.y(i));
-}
-
-const std::vector<std::size_t>& SeriesPlottable::picked(int columns) {
+const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(int columns) {
     const QCPRange range = mKeyAxis->range();
     const SeriesSummary& summary = data_.summary();
     const bool sameView = cache_.valid && cache_.keyLower == range.lower &&
                           cache_.keyUpper == range.upper && cache_.columns == columns;
     if (sameView && cache_.revision == data_.revision())
-        return cache_.picked;
+        return cache_.vertices;
     if (sameView && cache_.rewriteRevision == data_.rewriteRevision() &&
         data_.size() > cache_.size) {
         // Only appended: the columns before the first new point keep their picks.
@@ -90,7 +86,16 @@ const std::vector<std::size_t>& SeriesPlottable::picked(int columns) {
     cache_.keyLower = range.lower;
     cache_.keyUpper = range.upper;
     cache_.columns = columns;
-    return cache_.picked;
+    // The few points drawn, copied out of the long arrays so that drawing reads them in order.
+    cache_.vertices.resize(cache_.picked.size());
+    const double* x = data_.xs();
+    const double* y = data_.ys();
+    const TColor* colour = data_.colours();
+    for (std::size_t t = 0; t < cache_.picked.size(); ++t) {
+        const std::size_t i = cache_.picked[t];
+        cache_.vertices[t] = {x[i], y[i], colour[i]};
+    }
+    return cache_.vertices;
 }
 
 void SeriesPlottable::draw(QCPPainter* painter) {
@@ -99,8 +104,7 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     const QRect area = mKeyAxis->axisRect()->rect();
     const int columns =
         std::max(1, mKeyAxis->orientation() == Qt::Horizontal ? area.width() : area.height());
-    const std::vector<std::size_t>& points = picked(columns);
-    const TColor* colour = data_.colours();
+    const std::vector<Vertex>& points = vertices(columns);
     const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
 
     applyDefaultAntialiasingHint(painter);
@@ -118,16 +122,17 @@ void SeriesPlottable::draw(QCPPainter* painter) {
         }
         line.clear();
     };
+    QPointF to = points.empty() ? QPointF() : coordsToPixels(points[0].x, points[0].y);
     for (std::size_t t = 1; t < points.size(); ++t) {
-        const QPointF from = pixel(points[t - 1]);
-        const QPointF to = pixel(points[t]);
+        const QPointF from = to;
+        to = coordsToPixels(points[t].x, points[t].y);
         QPointF a = from;
         QPointF b = to;
         if (!finite(a) || !finite(b) || !clipSegment(clip, a, b)) {
             flush();
             continue;
         }
-        const TColor c = colour[points[t]];
+        const TColor c = points[t].colour;
         if (!line.isEmpty() && (c != lineColour || line.back() != a))
             flush();
         if (line.isEmpty()) {

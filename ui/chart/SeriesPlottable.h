@@ -36,6 +36,11 @@ protected:
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
+    struct Vertex {
+        double x;
+        double y;
+        TColor colour;
+    };
     struct Cache {
         bool valid = false;
         std::uint64_t revision = 0;
@@ -48,10 +53,12 @@ private:
         // Where each column's picks begin in `picked`, so that appended points redo only the
         // columns they land in.
         std::vector<std::size_t> columnStarts;
+        std::vector<Vertex> vertices;
     };
 
-    const std::vector<std::size_t>& picked(int columns);
-    QPointF pixel(std::size_t i) const;
+    // The points to draw for the current view, reduced afresh only when the view or the points
+    // changed.
+    const std::vector<Vertex>& vertices(int columns);
 
     const SeriesData& data_;
     Cache cache_;

@@ -101,15 +101,23 @@ int SeriesSummary::levelAt(std::size_t p, std::size_t end) const {
     return found;
 }
 
-void SeriesSummary::extremes(const double* y, std::size_t begin, std::size_t end,
-                             std::size_t& lowest, std::size_t& highest) const {
+std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::size_t from,
+                                   std::size_t limit, bool oneColour, std::size_t& lowest,
+                                   std::size_t& highest) const {
+    const TColor c = colour[from];
     double low = kInf;
     double high = -kInf;
-    lowest = begin;
-    highest = begin;
-    std::size_t p = begin;
-    while (p < end) {
-        const int level = (p & (kFan - 1)) == 0 ? levelAt(p, end) : -1;
+    lowest = from;
+    highest = from;
+    std::size_t p = from;
+    while (p < limit) {
+        if (oneColour && colour[p] != c)
+            break;
+        int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
+        // A block of one colour that starts with this one has no change in it.
+        while (oneColour && level >= 0 &&
+               (node(static_cast<std::size_t>(level), p).highestAndMixed & kMixed) != 0)
+            --level;
         if (level < 0) {
             const double v = y[p];
             if (v < low) {
@@ -134,23 +142,7 @@ void SeriesSummary::extremes(const double* y, std::size_t begin, std::size_t end
         }
         p = std::min(p + span(static_cast<std::size_t>(level)), size_);
     }
-}
-
-std::size_t SeriesSummary::colourRunEnd(const TColor* colour, std::size_t from,
-                                        std::size_t limit) const {
-    const TColor c = colour[from];
-    std::size_t p = from + 1;
-    while (p < limit) {
-        if (colour[p] != c)
-            return p;
-        // A block of one colour that starts with this one has no change in it.
-        int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
-        while (level >= 0 &&
-               (node(static_cast<std::size_t>(level), p).highestAndMixed & kMixed) != 0)
-            --level;
-        p = level < 0 ? p + 1 : std::min(p + span(static_cast<std::size_t>(level)), size_);
-    }
-    return limit;
+    return p;
 }
 
 std::size_t SeriesSummary::memoryBytes() const {

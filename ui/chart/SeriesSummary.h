@@ -24,14 +24,12 @@ public:
 
     std::size_t size() const noexcept { return size_; }
 
-    // The lowest and highest point of [begin, end) as a scan from `begin` finds them: the first
-    // position of the smallest (largest) y that is below +inf (above -inf), or `begin` if none is.
-    void extremes(const double* y, std::size_t begin, std::size_t end, std::size_t& lowest,
-                  std::size_t& highest) const;
-
-    // The first position after `from` and before `limit` whose colour is not that of `from`, or
-    // `limit` when the whole stretch has one colour.
-    std::size_t colourRunEnd(const TColor* colour, std::size_t from, std::size_t limit) const;
+    // The stretch from `from` to the first change of colour before `limit` (to `limit` whatever
+    // the colours, unless `oneColour`), found in one walk over the blocks: returns its end, and
+    // its lowest and highest point as a scan from `from` finds them: the first position of the
+    // smallest (largest) y below +inf (above -inf), or `from` if there is none.
+    std::size_t stretch(const double* y, const TColor* colour, std::size_t from, std::size_t limit,
+                        bool oneColour, std::size_t& lowest, std::size_t& highest) const;
 
     // The blocks themselves, for searches that walk them: a block of `level` spans span(level)
     // positions from a multiple of it (the last one fewer); levelAt names the highest level
