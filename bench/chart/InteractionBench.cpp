@@ -166,12 +166,34 @@ void fullView(Charts& c) {
     Charts::frame(c.peer);
 }
 
-// The middle tenth of the full view in x, and the y range that the full view has.
-void zoomTenth(QCustomPlot& plot, const QCPRange& x, const QCPRange& y) {
-    const double tenth = x.size() / 10;
-    plot.xAxis->setRange(x.center() - tenth / 2, x.center() + tenth / 2);
-    plot.yAxis->setRange(y);
-}
+// A left drag over the middle tenth of the plot's width, top to bottom: the chart zooms into it
+// on the release, which `release` runs; the peer is set to the ranges the chart takes.
+struct TenthDrag {
+    QPoint from;
+    QPoint to;
+    QCPRange x;
+    QCPRange y;
+
+    explicit TenthDrag(const TChart& chart) {
+        const QRect area = chart.axisRect()->rect();
+        from = QPoint(area.left() + area.width() * 45 / 100, area.top() + 1);
+        to = QPoint(area.left() + area.width() * 55 / 100, area.bottom() - 1);
+        x = QCPRange(chart.xAxis->pixelToCoord(from.x()), chart.xAxis->pixelToCoord(to.x()));
+        y = QCPRange(chart.yAxis->pixelToCoord(to.y()), chart.yAxis->pixelToCoord(from.y()));
+    }
+    void press(TChart& chart) const {
+        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&chart, (from + to) / 2);
+        QTest::mouseMove(&chart, to);
+    }
+    void release(TChart& chart) const {
+        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    void apply(QCustomPlot& peer) const {
+        peer.xAxis->setRange(x);
+        peer.yAxis->setRange(y);
+    }
+};
 
 // On the curve of the series the steps cycle through, 2 pixels below a point that moves with
 // every step, in the pixels of the given plot.
@@ -276,15 +298,21 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         return;
     }
 
+    const TenthDrag drag(c.chart);
     if (what == "unzoom") {
         measure(
             state,
             [&](int) {
-                zoomTenth(c.chart, fullX, fullY);
-                zoomTenth(c.peer, fullX, fullY);
+                if (peer) {
+                    drag.apply(c.peer);
+                } else {
+                    drag.press(c.chart);
+                    drag.release(c.chart);
+                }
                 Charts::frame(plot);
             },
             [&](int) {
+                // What a double click or a drag up and to the left does, then the frame.
                 if (peer)
                     c.peer.rescaleAxes();
                 else
@@ -295,18 +323,25 @@ void interaction(benchmark::State& state, Config config, const std::string& what
             state.SkipWithError("the unzoomed view is not the full one");
     } else if (what == "zoom10") {
         measure(
-            state, [&](int) { fullView(c); },
+            state,
             [&](int) {
-                // What a drag over the middle tenth sets, then the frame.
-                zoomTenth(plot, fullX, fullY);
+                fullView(c);
+                if (!peer)
+                    drag.press(c.chart);
+            },
+            [&](int) {
+                if (peer)
+                    drag.apply(c.peer);
+                else
+                    drag.release(c.chart);
                 Charts::frame(plot);
             });
-        zoomTenth(c.chart, fullX, fullY);
-        zoomTenth(c.peer, fullX, fullY);
-        if (!sameView(c))
-            state.SkipWithError("zoomed views differ");
+        if (!sameRange(plot.xAxis->range(), drag.x) || !sameRange(plot.yAxis->range(), drag.y) ||
+            (!peer && c.chart.isAutoRange()))
+            state.SkipWithError("the zoomed view is not the dragged one");
     } else if (what == "pan") {
-        // The first steps of a right drag from the full view, 1 to 20 pixels.
+        // The first steps of a right drag from the full view, 3 to 22 pixels (a move of less
+        // is still a click).
         const QPoint start = c.chart.axisRect()->center();
         QPoint last = start;
         measure(
@@ -319,7 +354,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
                     QTest::mousePress(&c.chart, Qt::RightButton, Qt::NoModifier, start);
             },
             [&](int step) {
-                const QPoint to = start - QPoint(1 + step % 20, 0);
+                const QPoint to = start - QPoint(3 + step % 20, 0);
                 if (peer) {
                     // The shift the series' chart makes for this drag, in data units.
                     const double dx = c.chart.xAxis->pixelToCoord(start.x()) -
@@ -338,18 +373,24 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         if (!sameRange(plot.xAxis->range(), fullX + dx))
             state.SkipWithError(("panned views differ: " + describeView(c)).c_str());
     } else if (what == "resize") {
+        // The resize event redraws the plot at its new size (the chart library does that in its
+        // handler), then the widget paints: one redraw a frame, counted once.
         bool resized = true;
+        int replots = 0;
+        const auto counting =
+            QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
         measure(
             state,
             [&](int step) {
                 if (step == 1)
-                    resized = plot.viewport().width() == config.width + 10;
+                    resized = plot.viewport().width() == config.width + 10 && replots == 1;
             },
             [&](int step) {
                 plot.resize(config.width + (step % 2 == 0 ? 10 : 0), config.height);
                 QCoreApplication::sendPostedEvents(&plot, QEvent::Resize);
-                Charts::frame(plot);
+                plot.repaint();
             });
+        QObject::disconnect(counting);
         for (QCustomPlot* p : {static_cast<QCustomPlot*>(&c.chart), &c.peer}) {
             p->resize(config.width, config.height);
             QCoreApplication::sendPostedEvents(p, QEvent::Resize);
