@@ -159,11 +159,16 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
     }
 }
 
-void fullView(Charts& c) {
-    c.chart.restoreAutoRange();
-    Charts::frame(c.chart);
-    c.peer.rescaleAxes();
-    Charts::frame(c.peer);
+// Back to the automatic range and drawn: the chart, the peer or both.
+void fullView(Charts& c, bool chart = true, bool peer = true) {
+    if (chart) {
+        c.chart.restoreAutoRange();
+        Charts::frame(c.chart);
+    }
+    if (peer) {
+        c.peer.rescaleAxes();
+        Charts::frame(c.peer);
+    }
 }
 
 // A left drag over the middle tenth of the plot's width, top to bottom: the chart zooms into it
@@ -325,7 +330,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         measure(
             state,
             [&](int) {
-                fullView(c);
+                fullView(c, !peer, peer);
                 if (!peer)
                     drag.press(c.chart);
             },
@@ -349,7 +354,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
             [&](int step) {
                 if (!peer && step > 0)
                     QTest::mouseRelease(&c.chart, Qt::RightButton, Qt::NoModifier, last);
-                fullView(c);
+                fullView(c, !peer, peer);
                 if (!peer)
                     QTest::mousePress(&c.chart, Qt::RightButton, Qt::NoModifier, start);
             },

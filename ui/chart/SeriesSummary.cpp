@@ -42,8 +42,9 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
             std::size_t lowest = begin;
             std::size_t highest = begin;
             bool mixed = false;
-            const TColor first = colour[begin];
+            bool continues = false;
             if (level == 0) {
+                const TColor first = colour[begin];
                 for (std::size_t i = begin; i < end; ++i) {
                     const double v = y[i];
                     if (v < low) {
@@ -56,6 +57,7 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
                     }
                     mixed |= colour[i] != first;
                 }
+                continues = !mixed && begin > 0 && colour[begin - 1] == first;
             } else {
                 const PageArray<Node>& below = levels_[level - 1];
                 const std::size_t step = span(level - 1);
@@ -63,17 +65,22 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
                     const Node& child = below[c / step];
                     if (child.low < low) {
                         low = child.low;
-                        lowest = child.lowest;
+                        lowest = child.lowest();
                     }
                     if (child.high > high) {
                         high = child.high;
-                        highest = child.highestAndMixed & ~kMixed;
+                        highest = child.highest();
                     }
-                    mixed |= (child.highestAndMixed & kMixed) != 0 || colour[c] != first;
+                    // One colour throughout: the first child has one, and each later one goes on
+                    // with the colour before it.
+                    mixed |= c == begin ? child.mixed() : !child.continues();
+                    if (c == begin)
+                        continues = child.continues();
                 }
+                continues &= !mixed;
             }
-            nodes[b] = {low, high, static_cast<std::uint32_t>(lowest),
-                        static_cast<std::uint32_t>(highest) | (mixed ? kMixed : 0)};
+            nodes[b] = {low, high, static_cast<std::uint32_t>(lowest) | (continues ? kFlag : 0),
+                        static_cast<std::uint32_t>(highest) | (mixed ? kFlag : 0)};
         }
         ++level;
         // The top level is the first with a single node.
@@ -111,14 +118,20 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
     highest = from;
     std::size_t p = from;
     while (p < limit) {
-        if (oneColour && colour[p] != c)
-            break;
         int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
-        // A block of one colour that starts with this one has no change in it.
-        while (oneColour && level >= 0 &&
-               (node(static_cast<std::size_t>(level), p).highestAndMixed & kMixed) != 0)
-            --level;
+        if (oneColour) {
+            // Every point before p has the run's colour: a block that goes on with the colour
+            // before it, or at the run's start one of a single colour, belongs to the run.
+            while (level >= 0) {
+                const Node& n = node(static_cast<std::size_t>(level), p);
+                if (p == from ? !n.mixed() : n.continues())
+                    break;
+                --level;
+            }
+        }
         if (level < 0) {
+            if (oneColour && colour[p] != c)
+                break;
             const double v = y[p];
             if (v < low) {
                 low = v;
@@ -134,11 +147,11 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
         const Node& n = node(static_cast<std::size_t>(level), p);
         if (n.low < low) {
             low = n.low;
-            lowest = n.lowest;
+            lowest = n.lowest();
         }
         if (n.high > high) {
             high = n.high;
-            highest = n.highestAndMixed & ~kMixed;
+            highest = n.highest();
         }
         p = std::min(p + span(static_cast<std::size_t>(level)), size_);
     }

@@ -50,14 +50,23 @@ public:
 private:
     static constexpr unsigned kShift = 4;
     static constexpr std::size_t kFan = std::size_t{1} << kShift;
-    static constexpr std::uint32_t kMixed = std::uint32_t{1} << 31;
+    // Flags in the top bit of the positions, which stay below 2^31.
+    static constexpr std::uint32_t kFlag = std::uint32_t{1} << 31;
 
     struct Node {
         double low;
         double high;
-        std::uint32_t lowest;
-        // The position of the highest y, and kMixed when the block has more than one colour.
+        // The position of the lowest y; kFlag when the block has one colour and it is that of
+        // the point before the block, so that a walk through a run of one colour goes over the
+        // block without reading a colour.
+        std::uint32_t lowestAndContinues;
+        // The position of the highest y; kFlag when the block has more than one colour.
         std::uint32_t highestAndMixed;
+
+        std::size_t lowest() const { return lowestAndContinues & ~kFlag; }
+        std::size_t highest() const { return highestAndMixed & ~kFlag; }
+        bool mixed() const { return (highestAndMixed & kFlag) != 0; }
+        bool continues() const { return (lowestAndContinues & kFlag) != 0; }
     };
 
     const Node& node(std::size_t level, std::size_t p) const {
