@@ -195,7 +195,12 @@ class Soak:
             elif time.monotonic() - quiet_since > 0.08:
                 return
             time.sleep(0.02)
-        raise Failure("the program did not go quiet within a minute")
+        names = [subprocess.run(["xdotool", "getwindowname", str(w)], capture_output=True,
+                                text=True).stdout.strip() for w in xwindow.find_windows(".*")]
+        if os.environ.get("SOAK_SCREENSHOT"):
+            subprocess.run(["import", "-window", "root", os.environ["SOAK_SCREENSHOT"]])
+        raise Failure(f"the program did not go quiet within a minute; windows up: {names}, "
+                      f"boxes waiting for their run: {len(self.pending_boxes)}")
 
     def at(self, x, y):
         # Clamped: xdotool would read a negative coordinate as an option.
