@@ -260,6 +260,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
     }
 
+    // In a text field Copy keeps its usual meaning; the other keys still reach the chart.
+    void aFieldWithTheFocusKeepsItsCopy() {
+        click();
+        auto* edit = find<QLineEdit>("Edit1");
+        edit->setFocus();
+        edit->selectAll();
+        hover(chart("Chart2"));
+        QApplication::clipboard()->clear();
+        key(QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("300"));
+        QVERIFY(QApplication::clipboard()->image().isNull());
+        chosen = dir.filePath("from-field.png");
+        key(QKeySequence::Save);
+        QVERIFY(QFileInfo::exists(chosen));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QStringLiteral("300"));
+    }
+
     void keysAwayFromTheChartsAskWhichChart() {
         click();
         hover(find<QPushButton>("Button1"));
