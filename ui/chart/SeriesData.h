@@ -26,7 +26,8 @@ public:
     std::size_t add(double x, double y, std::string_view label, TColor colour);
 
     // Leaves the series as adding the points one by one would; when they do not all fit, stores
-    // those that do and throws SeriesFullError.
+    // those that do and throws SeriesFullError. A block holding a NaN x is refused whole, before
+    // any of its points is stored, with std::invalid_argument.
     void add(std::span<const model::RunPoint> points, TColor colour);
 
     // Removes every point and label and gives their memory back; the budget is whole again.
