@@ -11,6 +11,34 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The lowest and highest load seen so far and where they are; on a tie the first place stays, and
+// a NaN is never taken, as in the full scan.
+struct Extremes {
+    double low = kInf;
+    double high = -kInf;
+    std::size_t lowest;
+    std::size_t highest;
+
+    explicit Extremes(std::size_t at) : lowest(at), highest(at) {}
+
+    void takeLow(double v, std::size_t at) {
+        if (v < low) {
+            low = v;
+            lowest = at;
+        }
+    }
+    void takeHigh(double v, std::size_t at) {
+        if (v > high) {
+            high = v;
+            highest = at;
+        }
+    }
+    void take(double v, std::size_t at) {
+        takeLow(v, at);
+        takeHigh(v, at);
+    }
+};
+
 std::size_t pageBytes(std::size_t bytes) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     return (bytes + page - 1) / page * page;
@@ -37,24 +65,13 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
         for (std::size_t b = from / width; b < count; ++b) {
             const std::size_t begin = b * width;
             const std::size_t end = std::min(begin + width, n);
-            double low = kInf;
-            double high = -kInf;
-            std::size_t lowest = begin;
-            std::size_t highest = begin;
+            Extremes e(begin);
             bool mixed = false;
             bool continues = false;
             if (level == 0) {
                 const TColor first = colour[begin];
                 for (std::size_t i = begin; i < end; ++i) {
-                    const double v = y[i];
-                    if (v < low) {
-                        low = v;
-                        lowest = i;
-                    }
-                    if (v > high) {
-                        high = v;
-                        highest = i;
-                    }
+                    e.take(y[i], i);
                     mixed |= colour[i] != first;
                 }
                 continues = !mixed && begin > 0 && colour[begin - 1] == first;
@@ -63,14 +80,8 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
                 const std::size_t step = span(level - 1);
                 for (std::size_t c = begin; c < end; c += step) {
                     const Node& child = below[c / step];
-                    if (child.low < low) {
-                        low = child.low;
-                        lowest = child.lowest();
-                    }
-                    if (child.high > high) {
-                        high = child.high;
-                        highest = child.highest();
-                    }
+                    e.takeLow(child.low, child.lowest());
+                    e.takeHigh(child.high, child.highest());
                     // One colour throughout: the first child has one, and each later one goes on
                     // with the colour before it.
                     mixed |= c == begin ? child.mixed() : !child.continues();
@@ -79,8 +90,9 @@ void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n,
                 }
                 continues &= !mixed;
             }
-            nodes[b] = {low, high, static_cast<std::uint32_t>(lowest) | (continues ? kFlag : 0),
-                        static_cast<std::uint32_t>(highest) | (mixed ? kFlag : 0)};
+            nodes[b] = {e.low, e.high,
+                        static_cast<std::uint32_t>(e.lowest) | (continues ? kFlag : 0),
+                        static_cast<std::uint32_t>(e.highest) | (mixed ? kFlag : 0)};
         }
         ++level;
         // The top level is the first with a single node.
@@ -112,10 +124,7 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
                                    std::size_t limit, bool oneColour, std::size_t& lowest,
                                    std::size_t& highest) const {
     const TColor c = colour[from];
-    double low = kInf;
-    double high = -kInf;
-    lowest = from;
-    highest = from;
+    Extremes e(from);
     std::size_t p = from;
     while (p < limit) {
         int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
@@ -132,29 +141,17 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
         if (level < 0) {
             if (oneColour && colour[p] != c)
                 break;
-            const double v = y[p];
-            if (v < low) {
-                low = v;
-                lowest = p;
-            }
-            if (v > high) {
-                high = v;
-                highest = p;
-            }
+            e.take(y[p], p);
             ++p;
             continue;
         }
         const Node& n = node(static_cast<std::size_t>(level), p);
-        if (n.low < low) {
-            low = n.low;
-            lowest = n.lowest();
-        }
-        if (n.high > high) {
-            high = n.high;
-            highest = n.highest();
-        }
+        e.takeLow(n.low, n.lowest());
+        e.takeHigh(n.high, n.highest());
         p = std::min(p + span(static_cast<std::size_t>(level)), size_);
     }
+    lowest = e.lowest;
+    highest = e.highest;
     return p;
 }
 
