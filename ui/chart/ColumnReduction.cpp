@@ -49,6 +49,8 @@ struct FullScan {
         return to;
     }
 
+    void prefetch(const double*, std::size_t, std::size_t) const {}
+
     // Finds column edges as a plain binary search does.
     std::size_t lowerBound(const double* x, std::size_t lo, std::size_t hi, double v,
                            std::size_t) const {
@@ -92,6 +94,7 @@ std::size_t lowerBoundNear(const double* x, std::size_t lo, std::size_t hi, doub
 
 // Asks the summary.
 struct SummaryScan {
+    const double* x;
     const TColor* colour;
     const double* y;
     const SeriesSummary& summary;
@@ -99,7 +102,20 @@ struct SummaryScan {
     // One walk over the blocks finds where the colour changes and the extremes before it.
     std::size_t stretch(std::size_t from, std::size_t stop, bool oneColour, std::size_t& lowest,
                         std::size_t& highest) const {
-        return summary.stretch(y, colour, from, stop, oneColour, lowest, highest);
+        const std::size_t to = summary.stretch(y, colour, from, stop, oneColour, lowest, highest);
+        // The points picked are copied out once the view is done; ask for them now.
+        for (const std::size_t i : {lowest, highest}) {
+            __builtin_prefetch(x + i);
+            __builtin_prefetch(y + i);
+            __builtin_prefetch(colour + i);
+        }
+        return to;
+    }
+    // The next column's edge lies about one column further on than this one's: while this
+    // column is summed, the memory brings what finding and crossing that edge will read.
+    void prefetch(const double* x, std::size_t p, std::size_t reach) const {
+        __builtin_prefetch(x + p);
+        summary.prefetch(y, colour, p, reach);
     }
     std::size_t lowerBound(const double* x, std::size_t lo, std::size_t hi, double v,
                            std::size_t guess) const {
@@ -139,6 +155,8 @@ void pickColumns(const Scan& scan, const View& view, int column, std::size_t beg
             (*columnStarts)[static_cast<std::size_t>(column)] = picked.size();
         if (begin >= view.last)
             continue;
+        if (previousSize > 0)
+            scan.prefetch(view.x, begin + 2 * previousSize, previousSize);
         const std::size_t stop = column + 1 == view.columns
                                      ? view.last
                                      : scan.lowerBound(view.x, begin, view.last,
@@ -204,7 +222,7 @@ void ColumnReduction::reduce(const double* x, const double* y, const TColor* col
                              const SeriesSummary& summary, double keyLower, double keyUpper,
                              int columns, std::vector<std::size_t>& picked,
                              std::vector<std::size_t>* columnStarts) {
-    reduceAll(SummaryScan{colour, y, summary}, x, n, keyLower, keyUpper, columns, picked,
+    reduceAll(SummaryScan{x, colour, y, summary}, x, n, keyLower, keyUpper, columns, picked,
               columnStarts);
 }
 
@@ -213,7 +231,7 @@ void ColumnReduction::reduceFrom(const double* x, const double* y, const TColor*
                                  double keyUpper, int columns, std::size_t from,
                                  std::vector<std::size_t>& picked,
                                  std::vector<std::size_t>& columnStarts) {
-    const SummaryScan scan{colour, y, summary};
+    const SummaryScan scan{x, colour, y, summary};
     View view;
     // Without earlier picks to keep, or when the view starts among the new points, every column
     // is new.

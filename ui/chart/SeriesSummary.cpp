@@ -120,9 +120,70 @@ int SeriesSummary::levelAt(std::size_t p, std::size_t end) const {
     return found;
 }
 
+bool SeriesSummary::wholeStretch(const double* y, const TColor* colour, std::size_t from,
+                                 std::size_t limit, bool oneColour, std::size_t& lowest,
+                                 std::size_t& highest) const {
+    // The same cover as the block walk below: the largest aligned blocks that fit, in position
+    // order, so that ties go to the same first places. Level -1 stands for single points.
+    const TColor c = colour[from];
+    Extremes e(from);
+    std::size_t p = from;
+    auto takePoints = [&](std::size_t to) {
+        for (; p < to; ++p) {
+            if (oneColour && colour[p] != c)
+                return false;
+            e.take(y[p], p);
+        }
+        return true;
+    };
+    // From p (a multiple of the level's span) to `to` (one too, or the end of the list).
+    auto takeNodes = [&](std::size_t level, std::size_t to) {
+        if (p >= to)
+            return true;
+        const unsigned shift = kShift * static_cast<unsigned>(level + 1);
+        const Node* nodes = levels_[level].data();
+        const std::size_t last = (to + span(level) - 1) >> shift;
+        for (std::size_t k = p >> shift; k < last; ++k) {
+            const Node& n = nodes[k];
+            if (oneColour && !((k << shift) == from ? !n.mixed() : n.continues()))
+                return false;
+            e.takeLow(n.low, n.lowest());
+            e.takeHigh(n.high, n.highest());
+        }
+        p = to;
+        return true;
+    };
+    const int top = static_cast<int>(levels_.size()) - 1;
+    int level = -1;
+    // Up while a block of the next level fits after the blocks of this one that lead to it.
+    while (level < top) {
+        const std::size_t up = span(static_cast<std::size_t>(level + 1));
+        const std::size_t target = (p + up - 1) / up * up;
+        if (target >= limit || std::min(target + up, size_) > limit)
+            break;
+        if (!(level < 0 ? takePoints(target) : takeNodes(static_cast<std::size_t>(level), target)))
+            return false;
+        ++level;
+    }
+    // Down again: the whole blocks of each level that still fit, then the last few points.
+    for (; level >= 0; --level) {
+        const std::size_t width = span(static_cast<std::size_t>(level));
+        const std::size_t to = limit == size_ ? limit : p + (limit - p) / width * width;
+        if (!takeNodes(static_cast<std::size_t>(level), to))
+            return false;
+    }
+    if (!takePoints(limit))
+        return false;
+    lowest = e.lowest;
+    highest = e.highest;
+    return true;
+}
+
 std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::size_t from,
                                    std::size_t limit, bool oneColour, std::size_t& lowest,
                                    std::size_t& highest) const {
+    if (limit - from > kFan && wholeStretch(y, colour, from, limit, oneColour, lowest, highest))
+        return limit;
     const TColor c = colour[from];
     Extremes e(from);
     std::size_t p = from;
@@ -153,6 +214,24 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
     lowest = e.lowest;
     highest = e.highest;
     return p;
+}
+
+void SeriesSummary::prefetch(const double* y, const TColor* colour, std::size_t p,
+                             std::size_t reach) const {
+    if (p >= size_)
+        return;
+    // A walk that starts or ends at p reads the points of p's block, and at each level whose
+    // blocks are shorter than the stretch, the blocks that share a parent with p's.
+    const std::size_t block = p & ~(kFan - 1);
+    __builtin_prefetch(y + block);
+    __builtin_prefetch(y + block + kFan - 1);
+    __builtin_prefetch(colour + block);
+    for (std::size_t level = 0; level < levels_.size() && span(level) < reach; ++level) {
+        const auto* group = reinterpret_cast<const char*>(
+            levels_[level].data() + ((p >> (kShift * (level + 1))) & ~(kFan - 1)));
+        for (std::size_t byte = 0; byte < kFan * sizeof(Node); byte += 64)
+            __builtin_prefetch(group + byte);
+    }
 }
 
 std::size_t SeriesSummary::memoryBytes() const {

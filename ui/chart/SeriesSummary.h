@@ -31,6 +31,10 @@ public:
     std::size_t stretch(const double* y, const TColor* colour, std::size_t from, std::size_t limit,
                         bool oneColour, std::size_t& lowest, std::size_t& highest) const;
 
+    // Asks the memory ahead of time for what a stretch that starts or ends at p reads, when the
+    // stretches are about `reach` positions long: a hint only, p may lie anywhere.
+    void prefetch(const double* y, const TColor* colour, std::size_t p, std::size_t reach) const;
+
     // The blocks themselves, for searches that walk them: a block of `level` spans span(level)
     // positions from a multiple of it (the last one fewer); levelAt names the highest level
     // whose block starts at p and ends by `end`, or -1; yBounds gives the lowest and highest y
@@ -68,6 +72,11 @@ private:
         bool mixed() const { return (highestAndMixed & kFlag) != 0; }
         bool continues() const { return (lowestAndContinues & kFlag) != 0; }
     };
+
+    // stretch() for a stretch that runs to `limit`, level by level in tight loops; false when
+    // `oneColour` and the colour changes before `limit`, which the block walk then finds.
+    bool wholeStretch(const double* y, const TColor* colour, std::size_t from, std::size_t limit,
+                      bool oneColour, std::size_t& lowest, std::size_t& highest) const;
 
     const Node& node(std::size_t level, std::size_t p) const {
         return levels_[level][p >> (kShift * (level + 1))];
