@@ -5,6 +5,7 @@
 #include "ChartTicker.h"
 #include "ChartToolTip.h"
 #include "LegendRowItem.h"
+#include "OpaquePaintBuffer.h"
 #include "SeriesPlottable.h"
 #include "TLineSeries.h"
 
@@ -71,6 +72,10 @@ TChart::TChart(QWidget* parent)
 
     applyStyle();
 
+    // One paint buffer for everything: a second one for the zoom band alone would be cleared and
+    // blended over the chart on every frame, to spare a redraw only while the band is dragged.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
     setSelectionRectMode(QCP::srmCustom);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, &TChart::finishDrag);
     connect(this, &QCustomPlot::beforeReplot, this, &TChart::prepareReplot);
@@ -113,6 +118,7 @@ void TChart::seriesChanged() {
 
 void TChart::prepareReplot() {
     applyStyle();
+    preparePaintBuffer();
     if (autoRange_)
         fitAxes();
     updateLegend();
@@ -136,6 +142,26 @@ void TChart::applyStyle() {
         return;
     style.applyTo(*this, *title_);
     style_ = style;
+}
+
+chart::OpaquePaintBuffer* TChart::opaqueBuffer() const {
+    return mPaintBuffers.isEmpty()
+               ? nullptr
+               : dynamic_cast<chart::OpaquePaintBuffer*>(mPaintBuffers[0].data());
+}
+
+void TChart::preparePaintBuffer() {
+    chart::OpaquePaintBuffer* buffer = opaqueBuffer();
+    if (buffer == nullptr) {
+        auto own = QSharedPointer<chart::OpaquePaintBuffer>::create(viewport().size(),
+                                                                    bufferDevicePixelRatio());
+        buffer = own.data();
+        if (mPaintBuffers.isEmpty())
+            mPaintBuffers.append(own);
+        else
+            mPaintBuffers[0] = own;
+    }
+    buffer->setBackground(style_->background());
 }
 
 void TChart::fitAxes() {
@@ -292,7 +318,18 @@ void TChart::wheelEvent(QWheelEvent* event) {
 }
 
 void TChart::paintEvent(QPaintEvent* event) {
-    QCustomPlot::paintEvent(event);
+    if (opaqueBuffer() == nullptr) {
+        QCustomPlot::paintEvent(event);
+    } else {
+        // The lowest buffer holds the background too and covers the whole chart.
+        QCPPainter painter(this);
+        if (painter.isActive()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer :
+                 std::as_const(mPaintBuffers))
+                buffer->draw(&painter);
+        }
+    }
     if (autoRange_)
         return;
     // A quiet word in the plot's corner, drawn on the screen only, never into an export.

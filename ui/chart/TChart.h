@@ -15,7 +15,8 @@ class TLineSeries;
 
 namespace chart {
 class ChartToolTip;
-}
+class OpaquePaintBuffer;
+} // namespace chart
 
 class TChart : public QCustomPlot {
     Q_OBJECT
@@ -79,6 +80,8 @@ private:
 
     void prepareReplot();
     void applyStyle();
+    void preparePaintBuffer();
+    chart::OpaquePaintBuffer* opaqueBuffer() const;
     void fitAxes();
     void updateLegend();
     int legendRowsThatFit() const;
