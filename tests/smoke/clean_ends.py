@@ -22,6 +22,8 @@ FIELDS = {"Edit1": (236, 26), "Edit2": (148, 74), "Edit3": (148, 114), "Edit4": 
           "Edit5": (148, 178)}
 BUTTON = (150, 236)
 MAX_SECONDS_TO_EXIT = 3.0
+# CPU time past the click that shows a run is under way; a run lasts a few hundred milliseconds.
+RUN_STARTED_CPU_SECONDS = 0.03
 
 ENDS = [("close", None, 0), ("Ctrl+Q", "ctrl+q", 0),
         ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
@@ -40,6 +42,22 @@ def wait_for(name, deadline):
             return found[0]
         time.sleep(0.01)
     return None
+
+
+def cpu_seconds(pid):
+    """The CPU time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_cpu(pid, seconds, deadline):
+    """Waits until the process has used the given CPU time: a run keeps one core busy."""
+    while time.monotonic() < deadline:
+        if cpu_seconds(pid) >= seconds:
+            return True
+        time.sleep(0.002)
+    return False
 
 
 def set_field(window, name, text):
@@ -69,10 +87,14 @@ def run_case(program, end, signo, expected_status, state, workdir):
         # A run that only the point budget ends lasts about a second, less on a quick machine.
         # Stopping the program while the request is sent lands it in the state wanted on any
         # machine; time stopped counts toward the half second the progress dialog waits.
+        busy = cpu_seconds(app.pid) + RUN_STARTED_CPU_SECONDS
         if state != "idle":
             xdotool("mousemove", "--window", window, *BUTTON, "click", "1")
         if state in ("long run", "progress dialog"):
-            time.sleep(0.05)
+            # On a busy machine the click may wait: a run stopped before it began would end
+            # under the dialog's delay once it goes on.
+            if not wait_for_cpu(app.pid, busy, time.monotonic() + 5):
+                return "the run did not start"
             app.send_signal(signal.SIGSTOP)
         if state == "progress dialog":
             time.sleep(0.6)
