@@ -21,7 +21,8 @@ QColor toQColor(TColor colour) {
 } // namespace
 
 LegendRowItem::LegendRowItem(QCPLegend* legend, LegendRow row)
-    : QCPAbstractLegendItem(legend), row_(std::move(row)) {
+    : QCPAbstractLegendItem(legend), row_(std::move(row)), text_(row_.text) {
+    text_.setTextFormat(Qt::PlainText);
     setMargins(kRowMargins);
     setSelectable(false);
 }
@@ -32,11 +33,18 @@ int LegendRowItem::rowHeight(const QCPLegend* legend) {
            kRowMargins.bottom();
 }
 
+int LegendRowItem::textWidth() const {
+    if (textWidth_ < 0 || widthFont_ != mFont) {
+        textWidth_ = QFontMetrics(mFont).horizontalAdvance(row_.text);
+        widthFont_ = mFont;
+    }
+    return textWidth_;
+}
+
 QSize LegendRowItem::minimumOuterSizeHint() const {
-    const QFontMetrics metrics(mFont);
     const QSize icon = mParentLegend->iconSize();
-    return QSize(icon.width() + mParentLegend->iconTextPadding() +
-                     metrics.horizontalAdvance(row_.text) + mMargins.left() + mMargins.right(),
+    return QSize(icon.width() + mParentLegend->iconTextPadding() + textWidth() + mMargins.left() +
+                     mMargins.right(),
                  rowHeight(mParentLegend));
 }
 
@@ -55,14 +63,15 @@ void LegendRowItem::draw(QCPPainter* painter) {
     const QColor background = mParentLegend->brush().color();
     if (ChartStyle::contrast(colour, background) < kMinContrast) {
         const QColor plate = ChartStyle::readable(background, colour);
-        const QFontMetrics metrics(mFont);
-        painter->fillRect(
-            QRect(textRect.left() - kPlatePadding, mRect.top(),
-                  metrics.horizontalAdvance(row_.text) + 2 * kPlatePadding, mRect.height()),
-            ChartStyle::contrast(plate, colour) >= kMinContrast ? plate : QColor(Qt::black));
+        painter->fillRect(QRect(textRect.left() - kPlatePadding, mRect.top(),
+                                textWidth() + 2 * kPlatePadding, mRect.height()),
+                          ChartStyle::contrast(plate, colour) >= kMinContrast ? plate
+                                                                              : QColor(Qt::black));
     }
     painter->setPen(colour);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, row_.text);
+    // Centred on the row as a single line of text is.
+    const double top = textRect.top() + (textRect.height() - QFontMetricsF(mFont).height()) / 2;
+    painter->drawStaticText(QPointF(textRect.left(), top), text_);
 }
 
 } // namespace chart

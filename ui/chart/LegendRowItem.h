@@ -4,6 +4,7 @@
 
 #include "LegendRow.h"
 
+#include <QStaticText>
 #include <qcustomplot.h>
 
 namespace chart {
@@ -22,7 +23,14 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
+    // The text's width in the item's font; layouts ask for it several times a frame.
+    int textWidth() const;
+
     LegendRow row_;
+    mutable QFont widthFont_;
+    mutable int textWidth_ = -1;
+    // Laid out once and drawn from its glyphs on every frame.
+    QStaticText text_;
 };
 
 } // namespace chart

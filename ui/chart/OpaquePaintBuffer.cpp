@@ -17,11 +17,8 @@ QCPPainter* OpaquePaintBuffer::startPainting() {
 void OpaquePaintBuffer::draw(QCPPainter* painter) const {
     if (painter == nullptr || !painter->isActive())
         return;
-    // Every pixel is opaque: copying is the same as blending, and much quicker.
-    const QPainter::CompositionMode mode = painter->compositionMode();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    // An image without alpha goes to the screen as a plain copy of its rows.
     painter->drawImage(0, 0, image_);
-    painter->setCompositionMode(mode);
 }
 
 void OpaquePaintBuffer::clear(const QColor& colour) {
@@ -38,8 +35,8 @@ void OpaquePaintBuffer::reallocateBuffer() {
         pixels_ = std::make_unique<uchar[]>(static_cast<std::size_t>(bytes));
         capacity_ = bytes;
     }
-    image_ = QImage(pixels_.get(), pixels.width(), pixels.height(), bytesPerLine,
-                    QImage::Format_ARGB32_Premultiplied);
+    image_ =
+        QImage(pixels_.get(), pixels.width(), pixels.height(), bytesPerLine, QImage::Format_RGB32);
     image_.setDevicePixelRatio(mDevicePixelRatio);
 }
 

@@ -1,5 +1,5 @@
 // The chart's lowest paint buffer, filled with the chart's own opaque background in place of
-// transparency: the screen then takes it as a plain copy instead of blending every pixel.
+// transparency and kept without alpha: the screen takes it as a plain copy, no pixel blended.
 #pragma once
 
 #include <QColor>
