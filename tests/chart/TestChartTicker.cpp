@@ -161,6 +161,60 @@ private slots:
             }
         }
     }
+
+    // An axis that keeps its range still follows the locale, its length and its font: after the
+    // change it shows what a chart made that way from the start shows.
+    void ticksFollowWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"locale", "narrower", "wider", "larger font"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void ticksFollowWhatChanged() {
+        QFETCH(QString, change);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto makeChart = [](TChart& chart, QSize size) {
+            chart.resize(size);
+            auto* series = new TLineSeries(&chart, QStringLiteral("Series5"), clRed);
+            series->addPoint(1.25, 1'234'567.5, {}, clGreen);
+            series->addPoint(9'876'543, 2'345'678.25, {}, clGreen);
+            chart.show();
+            chart.replot();
+        };
+        const auto axes = [](const TChart& chart) {
+            return QList<QVector<QString>>{chart.xAxis->tickVectorLabels(),
+                                           chart.yAxis->tickVectorLabels()};
+        };
+        const auto changeFont = [](TChart& chart) {
+            for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
+                QFont font = axis->tickLabelFont();
+                font.setPointSizeF(font.pointSizeF() * 2);
+                axis->setTickLabelFont(font);
+            }
+        };
+        const QSize size = change == "wider" ? QSize(260, 300) : QSize(600, 300);
+        const QSize endSize = change == "narrower" ? QSize(260, 300)
+                              : change == "wider"  ? QSize(600, 300)
+                                                   : size;
+        TChart chart;
+        makeChart(chart, size);
+        const auto before = axes(chart);
+        if (change == "locale")
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        else if (change == "larger font")
+            changeFont(chart);
+        chart.resize(endSize);
+        chart.replot();
+        chart.replot();
+
+        TChart fresh;
+        if (change == "larger font")
+            changeFont(fresh);
+        makeChart(fresh, endSize);
+        fresh.replot();
+        QCOMPARE(chart.xAxis->range(), fresh.xAxis->range());
+        QCOMPARE(axes(chart), axes(fresh));
+        QVERIFY2(axes(chart) != before, qPrintable(before.front().join(' ')));
+    }
 };
 
 QTEST_MAIN(TestChartTicker)

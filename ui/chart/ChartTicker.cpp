@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace chart {
@@ -54,6 +55,20 @@ void ChartTicker::generate(const QCPRange& range, const QLocale& locale, QChar f
     Q_UNUSED(locale)
     Q_UNUSED(formatChar)
     Q_UNUSED(precision)
+    const bool laidOut = axis_ != nullptr && axis_->axisRect() != nullptr;
+    const int length = !laidOut                                 ? 0
+                       : axis_->orientation() == Qt::Horizontal ? axis_->axisRect()->width()
+                                                                : axis_->axisRect()->height();
+    const QFont font = axis_ != nullptr ? axis_->tickLabelFont() : QFont();
+    if (sameAsMade(range, length, font)) {
+        step_ = made_->step;
+        ticks = made_->ticks;
+        if (subTicks)
+            *subTicks = made_->subTicks;
+        if (tickLabels)
+            *tickLabels = made_->labels;
+        return;
+    }
     double step = getTickStep(range);
     QVector<double> visible;
     QVector<QString> labels;
@@ -75,14 +90,23 @@ void ChartTicker::generate(const QCPRange& range, const QLocale& locale, QChar f
             break;
         step_ = step = widerStep(step, +1);
     }
-    if (subTicks) {
-        *subTicks =
-            ticks.isEmpty() ? QVector<double>() : createSubTickVector(getSubTickCount(step), ticks);
-        trimTicks(range, *subTicks, false);
-    }
+    QVector<double> sub =
+        ticks.isEmpty() ? QVector<double>() : createSubTickVector(getSubTickCount(step), ticks);
+    trimTicks(range, sub, false);
     ticks = visible;
+    if (subTicks)
+        *subTicks = sub;
     if (tickLabels)
         *tickLabels = labels;
+    made_ = Made{range, tickCount(), length, font, QLocale(), step_, ticks, sub, labels};
+}
+
+bool ChartTicker::sameAsMade(const QCPRange& range, int length, const QFont& font) const {
+    // Bit for bit: a range that differs in the last place may round to other labels.
+    return made_ && std::memcmp(&made_->range.lower, &range.lower, sizeof(double)) == 0 &&
+           std::memcmp(&made_->range.upper, &range.upper, sizeof(double)) == 0 &&
+           made_->tickCount == tickCount() && made_->length == length && made_->font == font &&
+           made_->locale == QLocale();
 }
 
 bool ChartTicker::labelsFit(const QCPRange& range, const QVector<QString>& labels) const {

@@ -3,6 +3,7 @@
 // ±1e300.
 #pragma once
 
+#include <optional>
 #include <qcustomplot.h>
 
 namespace chart {
@@ -27,8 +28,24 @@ protected:
 private:
     bool labelsFit(const QCPRange& range, const QVector<QString>& labels) const;
 
+    // What the ticks were last made for; a replot lays the chart out twice and most frames keep
+    // an axis as it was.
+    struct Made {
+        QCPRange range;
+        int tickCount = 0;
+        int length = 0;
+        QFont font;
+        QLocale locale;
+        double step = 0;
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        QVector<QString> labels;
+    };
+    bool sameAsMade(const QCPRange& range, int length, const QFont& font) const;
+
     const QCPAxis* axis_;
     double step_ = 0;
+    std::optional<Made> made_;
 };
 
 } // namespace chart
