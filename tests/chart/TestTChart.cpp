@@ -1,7 +1,7 @@
 // The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
 // deferred redrawing and the point budget of a series.
-#include "NearestPoint.h"
 #include "ChartToolTip.h"
+#include "NearestPoint.h"
 #include "SeriesFullError.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
@@ -155,6 +155,66 @@ private slots:
                         chart.legend->margins().bottom() >=
                     height);
         }
+    }
+
+    // Nothing but the locale changes: the next frame writes the legend in the new one.
+    void legendFollowsTheLocale() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series4", clRed);
+        series->addPoint(1, 1234.5, {}, clGreen);
+        series->addPoint(2, -0.25, {}, clBlue);
+        chart.replot();
+        chart.replot();
+        QCOMPARE(chart.legendRows(),
+                 (QList<chart::LegendRow>{{"1,234.5", clGreen}, {"-0.25", clBlue}}));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        chart.replot();
+        QCOMPARE(chart.legendRows(),
+                 (QList<chart::LegendRow>{{"1.234,5", clGreen}, {"-0,25", clBlue}}));
+    }
+
+    // The title takes the room the library's own text element would take, for any text, font
+    // and margins, also after it changes.
+    void titleMeasuresAsTheLibrarysElement_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QMargins>("margins");
+        QTest::newRow("caption") << "Общее" << 9 << false << QMargins(2, 2, 2, 2);
+        QTest::newRow("empty") << "" << 9 << false << QMargins(0, 0, 0, 0);
+        QTest::newRow("two lines") << "Взвешенных\nчастиц" << 12 << true << QMargins(1, 5, 3, 7);
+        QTest::newRow("large") << "TChart" << 30 << false << QMargins(4, 0, 4, 0);
+    }
+    void titleMeasuresAsTheLibrarysElement() {
+        QFETCH(QString, text);
+        QFETCH(int, pointSize);
+        QFETCH(bool, bold);
+        QFETCH(QMargins, margins);
+        TChart chart;
+        chart.resize(400, 250);
+        chart.replot();
+        auto* title = qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
+        QVERIFY(title != nullptr);
+        QCustomPlot plain;
+        QCPTextElement library(&plain);
+        const auto hints = [](const QCPLayoutElement& e) {
+            return std::pair(e.minimumOuterSizeHint(), e.maximumOuterSizeHint());
+        };
+        // Measured once before the change, so that a stale measure would show.
+        (void)hints(*title);
+        QFont font = chart.font();
+        font.setPointSize(pointSize);
+        font.setBold(bold);
+        for (QCPTextElement* e : {title, &library}) {
+            e->setText(text);
+            e->setFont(font);
+            e->setMargins(margins);
+        }
+        QCOMPARE(hints(*title), hints(library));
+        chart.replot();
+        QCOMPARE(title->outerRect().height(), hints(library).first.height());
     }
 
     void segmentsTakeTheColourOfThePointTheyEndAt_data() {

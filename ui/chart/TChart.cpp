@@ -3,6 +3,7 @@
 #include "ChartAccessible.h"
 #include "ChartNumbers.h"
 #include "ChartTicker.h"
+#include "ChartTitle.h"
 #include "ChartToolTip.h"
 #include "LegendRowItem.h"
 #include "OpaquePaintBuffer.h"
@@ -32,7 +33,7 @@ using chart::numbers::valueText;
 } // namespace
 
 TChart::TChart(QWidget* parent)
-    : QCustomPlot(parent), title_(new QCPTextElement(this)),
+    : QCustomPlot(parent), title_(new chart::ChartTitle(this)),
       toolTip_(new chart::ChartToolTip(this)) {
     chart::ChartAccessible::install();
     setFocusPolicy(Qt::NoFocus);
@@ -121,19 +122,26 @@ void TChart::prepareReplot() {
     preparePaintBuffer();
     if (autoRange_)
         fitAxes();
-    updateLegend();
+    Shown now{{}, legendRowsThatFit(), QLocale()};
+    for (const TLineSeries* s : series_)
+        now.revisions.emplace_back(s, s->data().revision());
+    if (now != shown_) {
+        updateLegend(now.legendRows);
+        // A screen reader caches what it read; tell it when the summary of the points has
+        // changed.
+        const QString description = chart::ChartAccessible::describe(*this);
+        if (description != description_) {
+            description_ = description;
+            if (QAccessible::isActive()) {
+                QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&changed);
+            }
+        }
+        shown_ = std::move(now);
+    }
     // The axes space their labels by the plot area's size, which the legend's rows change; one
     // layout ahead lets them space the labels for the area the plot ends up with.
     updateLayout();
-    // A screen reader caches what it read; tell it when the summary of the points has changed.
-    const QString description = chart::ChartAccessible::describe(*this);
-    if (description != description_) {
-        description_ = description;
-        if (QAccessible::isActive()) {
-            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
-    }
 }
 
 void TChart::applyStyle() {
@@ -190,8 +198,7 @@ int TChart::legendRowsThatFit() const {
     return std::max(0, (available + legend->rowSpacing()) / std::max(1, row));
 }
 
-void TChart::updateLegend() {
-    const int fit = legendRowsThatFit();
+void TChart::updateLegend(int fit) {
     QList<chart::LegendRow> rows;
     if (series_.size() >= 2) {
         for (const TLineSeries* s : series_) {

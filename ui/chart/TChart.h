@@ -6,15 +6,19 @@
 #include "LegendRow.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <qcustomplot.h>
+#include <utility>
 #include <vector>
 
 class TLineSeries;
 
 namespace chart {
 class ChartToolTip;
+class ChartTitle;
 class OpaquePaintBuffer;
 } // namespace chart
 
@@ -83,16 +87,25 @@ private:
     void preparePaintBuffer();
     chart::OpaquePaintBuffer* opaqueBuffer() const;
     void fitAxes();
-    void updateLegend();
+    void updateLegend(int fit);
     int legendRowsThatFit() const;
     void finishDrag(const QRect& rect, QMouseEvent* event);
     void panTo(const QPoint& pos);
 
     std::vector<TLineSeries*> series_;
-    QCPTextElement* title_;
+    chart::ChartTitle* title_;
     QCPLayoutGrid* side_;
     chart::ChartToolTip* toolTip_;
     std::optional<chart::ChartStyle> style_;
+    // What the legend and the description were last made from: the points of each series, the
+    // legend's room and the locale. Most frames change none of them.
+    struct Shown {
+        std::vector<std::pair<const TLineSeries*, std::uint64_t>> revisions;
+        int legendRows = 0;
+        QLocale locale;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
     QString description_;
     bool autoRange_ = true;
     QPoint dragStart_;
