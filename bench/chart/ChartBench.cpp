@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     registerInteractionBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    releaseInteractionCharts();
     benchmark::Shutdown();
     return 0;
 }

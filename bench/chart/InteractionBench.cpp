@@ -104,9 +104,10 @@ struct Charts {
 enum class Use { View, AppendSeries, AppendPeer };
 
 // Built once per configuration and use, and kept while the benchmarks of that one run.
+std::unique_ptr<Charts> kept;
+Use keptUse = Use::View;
+
 Charts& charts(Config c, Use use, bool afresh) {
-    static std::unique_ptr<Charts> kept;
-    static Use keptUse = Use::View;
     if (!kept || kept->config.series != c.series || kept->config.points != c.points ||
         kept->config.width != c.width || kept->config.height != c.height || keptUse != use ||
         afresh) {
@@ -434,6 +435,10 @@ void interaction(benchmark::State& state, Config config, const std::string& what
 }
 
 } // namespace
+
+void releaseInteractionCharts() {
+    kept.reset();
+}
 
 void registerInteractionBenchmarks() {
     std::vector<Config> configs;

@@ -3,3 +3,6 @@
 #pragma once
 
 void registerInteractionBenchmarks();
+// Deletes the charts the benchmarks keep between runs; they are widgets, so this must happen
+// while the application still exists.
+void releaseInteractionCharts();
