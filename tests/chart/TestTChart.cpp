@@ -175,6 +175,54 @@ private slots:
                  (QList<chart::LegendRow>{{"1.234,5", clGreen}, {"-0,25", clBlue}}));
     }
 
+    // Rows copied from their images on screen show the pixels that drawing them gives, in light
+    // and dark themes, at both scales, with plates behind hard-to-read colours, and again after
+    // the theme changes under rows already drawn.
+    void legendRowsCopiedAsDrawn_data() {
+        QTest::addColumn<int>("ratio");
+        QTest::addColumn<bool>("darkFirst");
+        for (const int ratio : {1, 2})
+            for (const bool dark : {false, true})
+                QTest::addRow("x%d %s first", ratio, dark ? "dark" : "light") << ratio << dark;
+    }
+    void legendRowsCopiedAsDrawn() {
+        QFETCH(int, ratio);
+        QFETCH(bool, darkFirst);
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series4", clRed);
+        const TColor colours[] = {clRed, clYellow, clBlue, clGreen, clYellow, clRed};
+        for (int i = 0; i < 6; ++i)
+            series->addPoint(i + 1, 1000.0 / (i + 1), i == 3 ? "mark" : "", colours[i]);
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Text, Qt::white);
+        const QPalette light = chart.palette();
+        const auto render = [&](QPaintDevice& device) {
+            QCPPainter painter(&device);
+            chart.toPainter(&painter, 400, 250);
+        };
+        const auto legendOf = [&](const QImage& image) {
+            const QRect area = chart.legend->outerRect();
+            return image.copy(QRect(area.topLeft() * ratio, area.size() * ratio))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        for (const bool isDark : {darkFirst, !darkFirst}) {
+            chart.setPalette(isDark ? dark : light);
+            chart.replot();
+            QImage copied(QSize(400, 250) * ratio, QImage::Format_ARGB32_Premultiplied);
+            copied.setDevicePixelRatio(ratio);
+            QPixmap drawn(QSize(400, 250) * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            render(drawn);
+            render(copied);
+            QCOMPARE(chart.legendRows().size(), 6);
+            QCOMPARE(legendOf(copied), legendOf(drawn.toImage()));
+        }
+    }
+
     // The title takes the room the library's own text element would take, for any text, font
     // and margins, also after it changes.
     void titleMeasuresAsTheLibrarysElement_data() {

@@ -117,12 +117,27 @@ bool ChartTicker::labelsFit(const QCPRange& range, const QVector<QString>& label
     if (length <= 0)
         return true;
     const QFontMetrics metrics(axis_->tickLabelFont());
+    if (widthsFont_ != axis_->tickLabelFont()) {
+        widthsFont_ = axis_->tickLabelFont();
+        widths_.clear();
+    }
     int needed = metrics.height();
     if (horizontal)
         for (const QString& label : labels)
-            needed = std::max(needed, metrics.horizontalAdvance(label));
+            needed = std::max(needed, labelWidth(metrics, label));
     const double pixelsPerStep = step_ / range.size() * length;
     return pixelsPerStep >= needed + kLabelGapPixels;
+}
+
+int ChartTicker::labelWidth(const QFontMetrics& metrics, const QString& label) const {
+    constexpr qsizetype kMaxKept = 512;
+    if (const auto found = widths_.constFind(label); found != widths_.constEnd())
+        return *found;
+    if (widths_.size() >= kMaxKept)
+        widths_.clear();
+    const int width = metrics.horizontalAdvance(label);
+    widths_.insert(label, width);
+    return width;
 }
 
 double ChartTicker::getTickStep(const QCPRange& range) {

@@ -43,6 +43,12 @@ private:
     };
     bool sameAsMade(const QCPRange& range, int length, const QFont& font) const;
 
+    // Widths of the labels measured so far, in the font they were measured in: an axis shows
+    // the same few labels frame after frame.
+    int labelWidth(const QFontMetrics& metrics, const QString& label) const;
+    mutable QFont widthsFont_;
+    mutable QHash<QString, int> widths_;
+
     const QCPAxis* axis_;
     double step_ = 0;
     std::optional<Made> made_;

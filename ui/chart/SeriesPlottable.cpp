@@ -23,6 +23,12 @@ bool finite(const QPointF& p) {
 // Liang-Barsky: cuts a segment to the rectangle. Far-off points must not reach the paint engine,
 // whose fixed-point coordinates would overflow when the view is zoomed in deeply.
 bool clipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+    // Most segments lie inside, where the cut below would leave them as they are.
+    const auto inside = [&r](const QPointF& p) {
+        return p.x() >= r.left() && p.x() <= r.right() && p.y() >= r.top() && p.y() <= r.bottom();
+    };
+    if (inside(a) && inside(b))
+        return true;
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     double t0 = 0;

@@ -44,6 +44,13 @@ TChart::TChart(QWidget* parent)
     // The back wall: white, but not filled, so the chart's own background shows through.
     axisRect()->setBackground(QBrush(Qt::white, Qt::NoBrush));
 
+    // The top and right axes stay hidden; without ticks of their own they cost no layout.
+    for (QCPAxis* hidden : {xAxis2, yAxis2}) {
+        hidden->setTicks(false);
+        hidden->setTickLabels(false);
+        hidden->grid()->setVisible(false);
+    }
+
     title_->setText(QStringLiteral("TChart"));
     title_->setFont(font());
     plotLayout()->insertRow(0);
