@@ -177,7 +177,7 @@ private slots:
 
     // Rows copied from their images on screen show the pixels that drawing them gives, in light
     // and dark themes, at both scales, with plates behind hard-to-read colours, and again after
-    // the theme changes under rows already drawn.
+    // the rows move and the theme changes under rows already drawn.
     void legendRowsCopiedAsDrawn_data() {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<bool>("darkFirst");
@@ -200,21 +200,26 @@ private slots:
         dark.setColor(QPalette::WindowText, Qt::white);
         dark.setColor(QPalette::Text, Qt::white);
         const QPalette light = chart.palette();
+        int width = 400;
         const auto render = [&](QPaintDevice& device) {
             QCPPainter painter(&device);
-            chart.toPainter(&painter, 400, 250);
+            chart.toPainter(&painter, width, 250);
         };
         const auto legendOf = [&](const QImage& image) {
             const QRect area = chart.legend->outerRect();
             return image.copy(QRect(area.topLeft() * ratio, area.size() * ratio))
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        for (const bool isDark : {darkFirst, !darkFirst}) {
+        // The rows move with a wider chart, then change their colours with the theme.
+        for (const auto& [isDark, w] :
+             {std::pair{darkFirst, 400}, std::pair{darkFirst, 437}, std::pair{!darkFirst, 437}}) {
+            width = w;
             chart.setPalette(isDark ? dark : light);
+            chart.resize(width, 250);
             chart.replot();
-            QImage copied(QSize(400, 250) * ratio, QImage::Format_ARGB32_Premultiplied);
+            QImage copied(QSize(width, 250) * ratio, QImage::Format_ARGB32_Premultiplied);
             copied.setDevicePixelRatio(ratio);
-            QPixmap drawn(QSize(400, 250) * ratio);
+            QPixmap drawn(QSize(width, 250) * ratio);
             drawn.setDevicePixelRatio(ratio);
             render(drawn);
             render(copied);

@@ -71,8 +71,9 @@ bool LegendRowItem::drawFromImage(QCPPainter* painter) {
     if (ratio != std::round(ratio) || brush.style() != Qt::SolidPattern ||
         brush.color().alpha() != 255)
         return false;
-    const Drawn now{mOuterRect,
-                    mRect,
+    // Where the row stands does not matter, only its size and the room around it.
+    const Drawn now{mOuterRect.size(),
+                    mRect.translated(-mOuterRect.topLeft()),
                     mFont,
                     brush.color(),
                     mParentLegend->iconSize(),

@@ -34,7 +34,7 @@ private:
 
     // What the row's image was drawn for.
     struct Drawn {
-        QRect outer;
+        QSize outer;
         QRect inner;
         QFont font;
         QColor background;
