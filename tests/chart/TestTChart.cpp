@@ -175,56 +175,73 @@ private slots:
                  (QList<chart::LegendRow>{{"1.234,5", clGreen}, {"-0,25", clBlue}}));
     }
 
-    // Rows copied from their images on screen show the pixels that drawing them gives, in light
-    // and dark themes, at both scales, with plates behind hard-to-read colours, and again after
-    // the rows move and the theme changes under rows already drawn.
-    void legendRowsCopiedAsDrawn_data() {
+    // The title and the legend's rows, copied from their images on screen, show the pixels that
+    // drawing them gives: in light and dark themes, at both scales, with plates behind
+    // hard-to-read colours, and again after they move, the caption changes, the theme changes
+    // under what was drawn, and the chart gets too narrow for its caption.
+    void copiedPartsShowAsDrawn_data() {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<bool>("darkFirst");
         for (const int ratio : {1, 2})
             for (const bool dark : {false, true})
                 QTest::addRow("x%d %s first", ratio, dark ? "dark" : "light") << ratio << dark;
     }
-    void legendRowsCopiedAsDrawn() {
+    void copiedPartsShowAsDrawn() {
         QFETCH(int, ratio);
         QFETCH(bool, darkFirst);
-        TChart chart;
-        chart.resize(400, 250);
-        auto* series = new TLineSeries(&chart, "Series4", clRed);
-        const TColor colours[] = {clRed, clYellow, clBlue, clGreen, clYellow, clRed};
-        for (int i = 0; i < 6; ++i)
-            series->addPoint(i + 1, 1000.0 / (i + 1), i == 3 ? "mark" : "", colours[i]);
         QPalette dark;
         dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
         dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
         dark.setColor(QPalette::WindowText, Qt::white);
         dark.setColor(QPalette::Text, Qt::white);
+        const auto fill = [](TChart& chart) {
+            auto* series = new TLineSeries(&chart, "Series4", clRed);
+            const TColor colours[] = {clRed, clYellow, clBlue, clGreen, clYellow, clRed};
+            for (int i = 0; i < 6; ++i)
+                series->addPoint(i + 1, 1000.0 / (i + 1), i == 3 ? "mark" : "", colours[i]);
+            // Shown, so that a resize lays the chart out at once.
+            chart.resize(400, 250);
+            chart.show();
+            return QTest::qWaitForWindowExposed(&chart);
+        };
+        TChart chart;
+        QVERIFY(fill(chart));
         const QPalette light = chart.palette();
-        int width = 400;
-        const auto render = [&](QPaintDevice& device) {
-            QCPPainter painter(&device);
-            chart.toPainter(&painter, width, 250);
+        const struct {
+            bool dark;
+            int width;
+            const char* caption;
+        } steps[] = {{darkFirst, 400, "Общее"},
+                     {darkFirst, 437, "Общее"},
+                     {darkFirst, 437, "Растворимых веществ"},
+                     {!darkFirst, 437, "Растворимых веществ"},
+                     {!darkFirst, 150, "Растворимых веществ"}};
+        const auto apply = [&](TChart& c, const auto& step) {
+            c.setPalette(step.dark ? dark : light);
+            c.setTitleText(QString::fromUtf8(step.caption));
+            c.resize(step.width, 250);
+            c.replot();
         };
-        const auto legendOf = [&](const QImage& image) {
-            const QRect area = chart.legend->outerRect();
-            return image.copy(QRect(area.topLeft() * ratio, area.size() * ratio))
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        };
-        // The rows move with a wider chart, then change their colours with the theme.
-        for (const auto& [isDark, w] :
-             {std::pair{darkFirst, 400}, std::pair{darkFirst, 437}, std::pair{!darkFirst, 437}}) {
-            width = w;
-            chart.setPalette(isDark ? dark : light);
-            chart.resize(width, 250);
-            chart.replot();
-            QImage copied(QSize(width, 250) * ratio, QImage::Format_ARGB32_Premultiplied);
+        for (const auto& step : steps) {
+            apply(chart, step);
+            // Copying gives what drawing gives, here drawn onto a pixmap, which is never copied.
+            const auto render = [&](QPaintDevice& device) {
+                QCPPainter painter(&device);
+                chart.toPainter(&painter, step.width, 250);
+            };
+            QImage copied(QSize(step.width, 250) * ratio, QImage::Format_ARGB32_Premultiplied);
             copied.setDevicePixelRatio(ratio);
-            QPixmap drawn(QSize(width, 250) * ratio);
+            QPixmap drawn(QSize(step.width, 250) * ratio);
             drawn.setDevicePixelRatio(ratio);
             render(drawn);
             render(copied);
-            QCOMPARE(chart.legendRows().size(), 6);
-            QCOMPARE(legendOf(copied), legendOf(drawn.toImage()));
+            QVERIFY(!chart.legendRows().isEmpty());
+            QCOMPARE(copied, drawn.toImage().convertToFormat(copied.format()));
+            // And on screen, after the change, as a chart that was that way from the start.
+            TChart fresh;
+            QVERIFY(fill(fresh));
+            apply(fresh, step);
+            QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
         }
     }
 

@@ -3,11 +3,10 @@
 namespace chart {
 
 QSize ChartTitle::textSize() const {
-    if (measuredFlags_ != mTextFlags || measuredText_ != mText || measuredFont_ != mFont) {
+    if (measuredText_ != mText || measuredFont_ != mFont) {
         textSize_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
         measuredText_ = mText;
         measuredFont_ = mFont;
-        measuredFlags_ = mTextFlags;
     }
     return textSize_;
 }
@@ -21,6 +20,27 @@ QSize ChartTitle::minimumOuterSizeHint() const {
 QSize ChartTitle::maximumOuterSizeHint() const {
     // As wide as the layout allows, as high as the text.
     return QSize(QWIDGETSIZE_MAX, textSize().height() + mMargins.top() + mMargins.bottom());
+}
+
+void ChartTitle::draw(QCPPainter* painter) {
+    const Look look{mText, mainFont(), mainTextColor(), mTextFlags,
+                    mRect.translated(-mOuterRect.topLeft())};
+    const bool changed = look != look_;
+    look_ = look;
+    // A text that does not fit its place spills out of it, which only drawing shows.
+    const QSize text =
+        mainFont() == mFont
+            ? textSize()
+            : QFontMetrics(look.font).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
+    const bool fits = text.width() <= mRect.width() && text.height() <= mRect.height();
+    const auto drawTitle = [this](QCPPainter* p) {
+        QCPTextElement::draw(p);
+        textBox_ = mTextBoundingRect.translated(-mOuterRect.topLeft());
+    };
+    if (fits && copy_.paint(painter, mOuterRect, backdrop_, changed, drawTitle))
+        mTextBoundingRect = textBox_.translated(mOuterRect.topLeft());
+    else
+        QCPTextElement::draw(painter);
 }
 
 } // namespace chart

@@ -1,6 +1,8 @@
 // The chart's title line: a text element that measures its text once for each text, font and
-// margins it is given, where the library's element measures it on every layout pass.
+// margins it is given, and on screen copies what it drew while nothing about it changes.
 #pragma once
+
+#include "CopiedDrawing.h"
 
 #include <qcustomplot.h>
 
@@ -10,9 +12,13 @@ class ChartTitle : public QCPTextElement {
 public:
     explicit ChartTitle(QCustomPlot* plot) : QCPTextElement(plot) {}
 
+    // The chart's own opaque background, which is all there is behind the title.
+    void setBackdrop(const QColor& colour) { backdrop_ = colour; }
+
 protected:
     QSize minimumOuterSizeHint() const override;
     QSize maximumOuterSizeHint() const override;
+    void draw(QCPPainter* painter) override;
 
 private:
     // The text's bounding size as the library's element measures it.
@@ -20,8 +26,21 @@ private:
 
     mutable QString measuredText_;
     mutable QFont measuredFont_;
-    mutable int measuredFlags_ = -1;
     mutable QSize textSize_;
+
+    // What the title's drawing depends on besides the backdrop.
+    struct Look {
+        QString text;
+        QFont font;
+        QColor colour;
+        int flags = 0;
+        QRect inner;
+        bool operator==(const Look&) const = default;
+    };
+    QColor backdrop_;
+    Look look_;
+    QRect textBox_; // where the text fell, from the element's corner
+    CopiedDrawing copy_;
 };
 
 } // namespace chart

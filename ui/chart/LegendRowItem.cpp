@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace chart {
@@ -50,59 +49,17 @@ QSize LegendRowItem::minimumOuterSizeHint() const {
 }
 
 void LegendRowItem::draw(QCPPainter* painter) {
-    if (!drawFromImage(painter))
-        drawRow(painter);
-}
-
-bool LegendRowItem::drawFromImage(QCPPainter* painter) {
-    // Only where a copy gives the very pixels drawing would: plain pixels on an image at a whole
-    // scale, no more than a shift, and an opaque background behind the row.
-    QPaintDevice* device = painter->device();
-    if (device == nullptr || device->devType() != QInternal::Image ||
-        painter->modes().testFlag(QCPPainter::pmVectorized) ||
-        painter->worldTransform().type() > QTransform::TxTranslate)
-        return false;
-    const auto* target = static_cast<const QImage*>(device);
-    const double ratio = target->devicePixelRatio();
-    // Smoothed painting is shifted by half a pixel; the image is drawn with the same fraction.
-    const QPointF shift(painter->worldTransform().dx(), painter->worldTransform().dy());
-    const QPointF fraction = shift - QPointF(std::floor(shift.x()), std::floor(shift.y()));
-    const QBrush brush = mParentLegend->brush();
-    if (ratio != std::round(ratio) || brush.style() != Qt::SolidPattern ||
-        brush.color().alpha() != 255)
-        return false;
     // Where the row stands does not matter, only its size and the room around it.
-    const Drawn now{mOuterRect.size(),
-                    mRect.translated(-mOuterRect.topLeft()),
-                    mFont,
-                    brush.color(),
-                    mParentLegend->iconSize(),
-                    mParentLegend->iconTextPadding(),
-                    ratio,
-                    target->dotsPerMeterX(),
-                    target->dotsPerMeterY(),
-                    target->format(),
-                    painter->renderHints(),
-                    fraction};
-    if (now != drawn_ || image_.isNull()) {
-        // Drawn at the row's own place, in an image that covers its outer rectangle.
-        image_ = QImage(mOuterRect.size() * static_cast<int>(ratio), target->format());
-        image_.setDevicePixelRatio(ratio);
-        image_.setDotsPerMeterX(target->dotsPerMeterX());
-        image_.setDotsPerMeterY(target->dotsPerMeterY());
-        image_.fill(brush.color());
-        QCPPainter rowPainter(&image_);
-        rowPainter.setModes(painter->modes());
-        rowPainter.setRenderHints(painter->renderHints());
-        rowPainter.setAntialiasing(painter->antialiasing());
-        rowPainter.setWorldTransform(QTransform::fromTranslate(fraction.x() - mOuterRect.left(),
-                                                               fraction.y() - mOuterRect.top()));
-        drawRow(&rowPainter);
-        drawn_ = now;
-    }
-    // At whole pixels once the painter's shift is added: a plain copy.
-    painter->drawImage(QPointF(mOuterRect.topLeft()) - fraction, image_);
-    return true;
+    const Look look{mRect.translated(-mOuterRect.topLeft()), mFont, mParentLegend->iconSize(),
+                    mParentLegend->iconTextPadding()};
+    const bool changed = look != look_;
+    look_ = look;
+    const QBrush brush = mParentLegend->brush();
+    const QColor backdrop = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+    // The layer lets an item paint from one pixel above its rectangle.
+    if (!copy_.paint(painter, mOuterRect.adjusted(0, -1, 0, 0), backdrop, changed,
+                     [this](QCPPainter* p) { drawRow(p); }))
+        drawRow(painter);
 }
 
 void LegendRowItem::drawRow(QCPPainter* painter) const {

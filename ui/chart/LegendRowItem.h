@@ -3,9 +3,9 @@
 // drawn once and then copied while it, its font and the legend's background stay.
 #pragma once
 
+#include "CopiedDrawing.h"
 #include "LegendRow.h"
 
-#include <QImage>
 #include <QStaticText>
 #include <qcustomplot.h>
 
@@ -28,25 +28,14 @@ private:
     // The text's width in the item's font; layouts ask for it several times a frame.
     int textWidth() const;
     void drawRow(QCPPainter* painter) const;
-    // Copies the row from its image when the painter paints plain pixels onto an image over
-    // the legend's opaque background; false where it must be drawn (exports, odd scales).
-    bool drawFromImage(QCPPainter* painter);
 
-    // What the row's image was drawn for.
-    struct Drawn {
-        QSize outer;
+    // What the row's drawing depends on besides its text, colour and the legend's background.
+    struct Look {
         QRect inner;
         QFont font;
-        QColor background;
         QSize icon;
         int iconPadding = 0;
-        double devicePixelRatio = 0;
-        int dotsPerMeterX = 0;
-        int dotsPerMeterY = 0;
-        QImage::Format format = QImage::Format_Invalid;
-        QPainter::RenderHints hints;
-        QPointF fraction;
-        bool operator==(const Drawn&) const = default;
+        bool operator==(const Look&) const = default;
     };
 
     LegendRow row_;
@@ -54,8 +43,8 @@ private:
     mutable int textWidth_ = -1;
     // Laid out once and drawn from its glyphs whenever the row is drawn.
     QStaticText text_;
-    Drawn drawn_;
-    QImage image_;
+    Look look_;
+    CopiedDrawing copy_;
 };
 
 } // namespace chart

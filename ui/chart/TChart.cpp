@@ -156,6 +156,7 @@ void TChart::applyStyle() {
     if (style_ == style)
         return;
     style.applyTo(*this, *title_);
+    title_->setBackdrop(style.background());
     style_ = style;
 }
 
