@@ -16,6 +16,12 @@ QColor toQColor(TColor colour) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
 }
 
+// QPointF's own == is fuzzy; points the loop carries over are equal bit for bit, which is quick
+// to tell.
+bool same(const QPointF& a, const QPointF& b) {
+    return (a.x() == b.x() && a.y() == b.y()) || a == b;
+}
+
 bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
@@ -139,14 +145,14 @@ void SeriesPlottable::draw(QCPPainter* painter) {
             continue;
         }
         const TColor c = points[t].colour;
-        if (!line.isEmpty() && (c != lineColour || line.back() != a))
+        if (!line.isEmpty() && (c != lineColour || !same(line.back(), a)))
             flush();
         if (line.isEmpty()) {
             line << a;
             lineColour = c;
         }
         line << b;
-        if (b != to)
+        if (!same(b, to))
             flush();
     }
     flush();

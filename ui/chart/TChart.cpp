@@ -354,7 +354,17 @@ void TChart::paintEvent(QPaintEvent* event) {
     painter.setFont(small);
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const QRect area = axisRect()->rect().adjusted(4, 2, -4, -2);
-    painter.drawText(area, Qt::AlignTop | Qt::AlignRight, tr("zoomed"));
+    if (zoomedMark_.text().isEmpty()) {
+        zoomedMark_.setText(tr("zoomed"));
+        zoomedMark_.setTextFormat(Qt::PlainText);
+    }
+    // Laid out once for the font, where drawing text would lay it out on every frame.
+    if (zoomedFont_ != small) {
+        zoomedMark_.prepare(QTransform(), small);
+        zoomedFont_ = small;
+    }
+    painter.drawStaticText(
+        QPointF(area.left() + area.width() - zoomedMark_.size().width(), area.top()), zoomedMark_);
 }
 
 void TChart::panTo(const QPoint& pos) {

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QStaticText>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -107,6 +108,8 @@ private:
     };
     std::optional<Shown> shown_;
     QString description_;
+    QStaticText zoomedMark_;
+    QFont zoomedFont_;
     bool autoRange_ = true;
     QPoint dragStart_;
     bool panning_ = false;
