@@ -135,11 +135,11 @@ void TChart::prepareReplot() {
     if (now != shown_) {
         updateLegend(now.legendRows);
         // A screen reader caches what it read; tell it when the summary of the points has
-        // changed.
-        const QString description = chart::ChartAccessible::describe(*this);
-        if (description != description_) {
-            description_ = description;
-            if (QAccessible::isActive()) {
+        // changed. Without one, nobody reads it (it is written afresh whenever asked for).
+        if (QAccessible::isActive()) {
+            const QString description = chart::ChartAccessible::describe(*this);
+            if (description != description_) {
+                description_ = description;
                 QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
                 QAccessible::updateAccessibility(&changed);
             }
