@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
@@ -46,9 +47,21 @@ public:
         const std::size_t wanted = std::max(n, capacity() + capacity() / 4) * sizeof(T);
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t bytes = (wanted + page - 1) / page * page;
-        void* p = data_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                   : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        void* p = MAP_FAILED;
+        if (bytes >= kLargePage) {
+            // On a large page boundary, so that large pages can back all of it; the old pages
+            // move there without a copy.
+            void* at = alignedRange(bytes);
+            p = at == MAP_FAILED || data_ == nullptr
+                    ? at
+                    : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
+            if (p == MAP_FAILED && at != MAP_FAILED)
+                munmap(at, bytes);
+        }
+        if (p == MAP_FAILED)
+            p = data_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                 : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         // Large pages where the kernel allows them: a long series then costs a few page faults
@@ -66,6 +79,24 @@ public:
     }
 
 private:
+    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+    // A fresh mapping of `bytes` that starts on a large page boundary, or MAP_FAILED.
+    static void* alignedRange(std::size_t bytes) {
+        void* wide = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (wide == MAP_FAILED)
+            return MAP_FAILED;
+        const auto start = reinterpret_cast<std::uintptr_t>(wide);
+        const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+        if (aligned > start)
+            munmap(wide, aligned - start);
+        const std::size_t tail = start + bytes + kLargePage - (aligned + bytes);
+        if (tail > 0)
+            munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        return reinterpret_cast<void*>(aligned);
+    }
+
     T* data_ = nullptr;
     std::size_t bytes_ = 0;
 };

@@ -103,7 +103,16 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(int column
     const double* x = data_.xs();
     const double* y = data_.ys();
     const TColor* colour = data_.colours();
-    for (std::size_t t = 0; t < cache_.picked.size(); ++t) {
+    // The picks lie far apart in long arrays; asking for later ones early overlaps the waits.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t count = cache_.picked.size();
+    for (std::size_t t = 0; t < count; ++t) {
+        if (t + kAhead < count) {
+            const std::size_t later = cache_.picked[t + kAhead];
+            __builtin_prefetch(x + later);
+            __builtin_prefetch(y + later);
+            __builtin_prefetch(colour + later);
+        }
         const std::size_t i = cache_.picked[t];
         cache_.vertices[t] = {x[i], y[i], colour[i]};
     }
