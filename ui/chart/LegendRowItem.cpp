@@ -43,9 +43,14 @@ int LegendRowItem::textWidth() const {
 
 QSize LegendRowItem::minimumOuterSizeHint() const {
     const QSize icon = mParentLegend->iconSize();
+    if (heightFont_ != mParentLegend->font() || heightIcon_ != icon) {
+        height_ = rowHeight(mParentLegend);
+        heightFont_ = mParentLegend->font();
+        heightIcon_ = icon;
+    }
     return QSize(icon.width() + mParentLegend->iconTextPadding() + textWidth() + mMargins.left() +
                      mMargins.right(),
-                 rowHeight(mParentLegend));
+                 height_);
 }
 
 void LegendRowItem::draw(QCPPainter* painter) {

@@ -41,6 +41,10 @@ private:
     LegendRow row_;
     mutable QFont widthFont_;
     mutable int textWidth_ = -1;
+    // The row's height for the legend's font and icon, asked for as often as the width.
+    mutable QFont heightFont_;
+    mutable QSize heightIcon_;
+    mutable int height_ = 0;
     // Laid out once and drawn from its glyphs whenever the row is drawn.
     QStaticText text_;
     Look look_;

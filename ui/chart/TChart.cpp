@@ -152,6 +152,13 @@ void TChart::prepareReplot() {
 }
 
 void TChart::applyStyle() {
+    // Most frames keep the palette and the scale; the colours are worked out only when either
+    // changes.
+    const qint64 paletteKey = palette().cacheKey();
+    if (style_ && paletteKey == stylePalette_ && devicePixelRatioF() == styleRatio_)
+        return;
+    stylePalette_ = paletteKey;
+    styleRatio_ = devicePixelRatioF();
     chart::ChartStyle style(palette(), devicePixelRatioF());
     if (style_ == style)
         return;

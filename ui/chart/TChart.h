@@ -98,6 +98,8 @@ private:
     QCPLayoutGrid* side_;
     chart::ChartToolTip* toolTip_;
     std::optional<chart::ChartStyle> style_;
+    qint64 stylePalette_ = 0;
+    qreal styleRatio_ = 0;
     // What the legend and the description were last made from: the points of each series, the
     // legend's room and the locale. Most frames change none of them.
     struct Shown {
