@@ -243,6 +243,21 @@ private slots:
             apply(fresh, step);
             QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
         }
+        // A change first drawn into an export, where nothing is copied, then shown on screen.
+        const auto& last = steps[3];
+        apply(chart, last);
+        chart.setTitleText(QStringLiteral("Общее"));
+        QPixmap exported(QSize(last.width, 250));
+        QCPPainter exporting(&exported);
+        chart.toPainter(&exporting, last.width, 250);
+        exporting.end();
+        chart.replot();
+        TChart fresh;
+        QVERIFY(fill(fresh));
+        apply(fresh, last);
+        fresh.setTitleText(QStringLiteral("Общее"));
+        fresh.replot();
+        QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
     }
 
     // The title takes the room the library's own text element would take, for any text, font

@@ -25,8 +25,11 @@ QSize ChartTitle::maximumOuterSizeHint() const {
 void ChartTitle::draw(QCPPainter* painter) {
     const Look look{mText, mainFont(), mainTextColor(), mTextFlags,
                     mRect.translated(-mOuterRect.topLeft())};
-    const bool changed = look != look_;
-    look_ = look;
+    // Whether this frame draws or copies, a copy kept from before the change is stale.
+    if (look != look_) {
+        look_ = look;
+        copy_.forget();
+    }
     // A text that does not fit its place spills out of it, which only drawing shows.
     const QSize text =
         mainFont() == mFont
@@ -37,7 +40,7 @@ void ChartTitle::draw(QCPPainter* painter) {
         QCPTextElement::draw(p);
         textBox_ = mTextBoundingRect.translated(-mOuterRect.topLeft());
     };
-    if (fits && copy_.paint(painter, mOuterRect, backdrop_, changed, drawTitle))
+    if (fits && copy_.paint(painter, mOuterRect, backdrop_, drawTitle))
         mTextBoundingRect = textBox_.translated(mOuterRect.topLeft());
     else
         QCPTextElement::draw(painter);

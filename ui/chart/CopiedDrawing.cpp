@@ -5,7 +5,7 @@
 namespace chart {
 
 bool CopiedDrawing::paint(QCPPainter* painter, const QRect& area, const QColor& backdrop,
-                          bool changed, const std::function<void(QCPPainter*)>& draw) {
+                          const std::function<void(QCPPainter*)>& draw) {
     QPaintDevice* device = painter->device();
     if (device == nullptr || device->devType() != QInternal::Image ||
         painter->modes().testFlag(QCPPainter::pmVectorized) ||
@@ -27,7 +27,7 @@ bool CopiedDrawing::paint(QCPPainter* painter, const QRect& area, const QColor& 
                      painter->modes(),
                      painter->antialiasing(),
                      shift - QPointF(std::floor(shift.x()), std::floor(shift.y()))};
-    if (changed || now != target_ || image_.isNull()) {
+    if (now != target_ || image_.isNull()) {
         image_ = QImage(area.size() * static_cast<int>(ratio), screen->format());
         image_.setDevicePixelRatio(ratio);
         image_.setDotsPerMeterX(screen->dotsPerMeterX());

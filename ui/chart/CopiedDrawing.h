@@ -14,12 +14,14 @@ namespace chart {
 class CopiedDrawing {
 public:
     // Paints onto `painter` what `draw` paints within `area` over an opaque `backdrop`, and
-    // returns true; `draw` runs only when `changed` or the painter differs from last time.
+    // returns true; `draw` runs only after forget() or when the painter differs from last time.
     // Returns false, painting nothing, where only drawing gives the right pixels: a vector
     // export, a device other than an image, a fractional scale, a rotation, a see-through
     // backdrop.
-    bool paint(QCPPainter* painter, const QRect& area, const QColor& backdrop, bool changed,
+    bool paint(QCPPainter* painter, const QRect& area, const QColor& backdrop,
                const std::function<void(QCPPainter*)>& draw);
+    // The element has changed: what was kept is drawn again when it is next asked for.
+    void forget() { image_ = QImage(); }
 
 private:
     // What the kept image was drawn for, besides the element itself.

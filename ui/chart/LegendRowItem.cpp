@@ -57,12 +57,14 @@ void LegendRowItem::draw(QCPPainter* painter) {
     // Where the row stands does not matter, only its size and the room around it.
     const Look look{mRect.translated(-mOuterRect.topLeft()), mFont, mParentLegend->iconSize(),
                     mParentLegend->iconTextPadding()};
-    const bool changed = look != look_;
-    look_ = look;
+    if (look != look_) {
+        look_ = look;
+        copy_.forget();
+    }
     const QBrush brush = mParentLegend->brush();
     const QColor backdrop = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
     // The layer lets an item paint from one pixel above its rectangle.
-    if (!copy_.paint(painter, mOuterRect.adjusted(0, -1, 0, 0), backdrop, changed,
+    if (!copy_.paint(painter, mOuterRect.adjusted(0, -1, 0, 0), backdrop,
                      [this](QCPPainter* p) { drawRow(p); }))
         drawRow(painter);
 }
