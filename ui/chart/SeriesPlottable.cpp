@@ -132,35 +132,44 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     painter->setBrush(Qt::NoBrush);
     // One logical pixel, in whole device pixels.
     const int width = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
-    QPolygonF line;
+    // Every vertex is the end of one segment and the start of the next: its pixel is worked out
+    // once, and the line is gathered in storage kept from frame to frame.
+    const std::size_t n = points.size();
+    pixels_.resize(n);
+    for (std::size_t t = 0; t < n; ++t)
+        pixels_[t] = coordsToPixels(points[t].x, points[t].y);
+    std::vector<QPointF>& line = line_;
+    line.clear();
     TColor lineColour = 0;
     auto flush = [&] {
         if (line.size() >= 2) {
             QPen pen(toQColor(lineColour), width);
             pen.setCosmetic(true);
             painter->setPen(pen);
-            painter->drawPolyline(line);
+            painter->drawPolyline(line.data(), static_cast<int>(line.size()));
         }
         line.clear();
     };
-    QPointF to = points.empty() ? QPointF() : coordsToPixels(points[0].x, points[0].y);
-    for (std::size_t t = 1; t < points.size(); ++t) {
-        const QPointF from = to;
-        to = coordsToPixels(points[t].x, points[t].y);
-        QPointF a = from;
+    bool fromFinite = n > 0 && finite(pixels_[0]);
+    for (std::size_t t = 1; t < n; ++t) {
+        const QPointF& to = pixels_[t];
+        const bool toFinite = finite(to);
+        QPointF a = pixels_[t - 1];
         QPointF b = to;
-        if (!finite(a) || !finite(b) || !clipSegment(clip, a, b)) {
+        const bool drawn = fromFinite && toFinite && clipSegment(clip, a, b);
+        fromFinite = toFinite;
+        if (!drawn) {
             flush();
             continue;
         }
         const TColor c = points[t].colour;
-        if (!line.isEmpty() && (c != lineColour || !same(line.back(), a)))
+        if (!line.empty() && (c != lineColour || !same(line.back(), a)))
             flush();
-        if (line.isEmpty()) {
-            line << a;
+        if (line.empty()) {
+            line.push_back(a);
             lineColour = c;
         }
-        line << b;
+        line.push_back(b);
         if (!same(b, to))
             flush();
     }

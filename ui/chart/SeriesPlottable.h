@@ -62,6 +62,9 @@ private:
 
     const SeriesData& data_;
     Cache cache_;
+    // Scratch of draw(), kept so that a frame reuses the last one's storage.
+    std::vector<QPointF> pixels_;
+    std::vector<QPointF> line_;
 };
 
 } // namespace chart
