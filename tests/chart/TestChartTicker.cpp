@@ -215,6 +215,50 @@ private slots:
         QCOMPARE(axes(chart), axes(fresh));
         QVERIFY2(axes(chart) != before, qPrintable(before.front().join(' ')));
     }
+
+    // A change that moves the plot area's edges within one frame: the ticks that frame shows are
+    // the ones made for the area it ends up with, the same as the frame after shows.
+    void oneFrameShowsTheSettledTicks_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"long legend row", "wide value labels", "narrower"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void oneFrameShowsTheSettledTicks() {
+        QFETCH(QString, change);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TChart chart;
+        chart.resize(340, 300);
+        auto* first = new TLineSeries(&chart, QStringLiteral("Series5"), clRed);
+        auto* second = new TLineSeries(&chart, QStringLiteral("Series6"), clBlue);
+        first->addPoint(1, 2, {}, clGreen);
+        first->addPoint(1000, 9, {}, clGreen);
+        second->addPoint(1, 3, {}, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        chart.replot();
+        const QRect before = chart.axisRect()->rect();
+
+        if (change == "long legend row") {
+            auto* named = new TLineSeries(
+                &chart, QStringLiteral("A series named at such length that it takes room"), clRed);
+            named->addPoint(1, 4, {}, clRed);
+        } else if (change == "wide value labels") {
+            second->addPoint(1000, 1'234'567.25, {}, clBlue);
+        } else {
+            chart.resize(290, 300);
+            QCoreApplication::sendPostedEvents(&chart, QEvent::Resize);
+        }
+        chart.replot();
+        const QRect area = chart.axisRect()->rect();
+        const QList<QVector<double>> shown{chart.xAxis->tickVector(), chart.yAxis->tickVector()};
+        QVERIFY2(area.width() < before.width() - 30, "the change moves the plot area");
+
+        chart.replot();
+        QCOMPARE(chart.axisRect()->rect(), area);
+        QCOMPARE((QList<QVector<double>>{chart.xAxis->tickVector(), chart.yAxis->tickVector()}),
+                 shown);
+    }
 };
 
 QTEST_MAIN(TestChartTicker)

@@ -87,6 +87,7 @@ TChart::TChart(QWidget* parent)
     setSelectionRectMode(QCP::srmCustom);
     connect(selectionRect(), &QCPSelectionRect::accepted, this, &TChart::finishDrag);
     connect(this, &QCustomPlot::beforeReplot, this, &TChart::prepareReplot);
+    connect(this, &QCustomPlot::afterLayout, this, &TChart::settleLayout);
 }
 
 TChart::~TChart() {
@@ -146,9 +147,19 @@ void TChart::prepareReplot() {
         }
         shown_ = std::move(now);
     }
-    // The axes space their labels by the plot area's size, which the legend's rows change; one
-    // layout ahead lets them space the labels for the area the plot ends up with.
-    updateLayout();
+    tickedArea_ = axisRect()->rect();
+}
+
+void TChart::settleLayout() {
+    // The axes make their ticks for the plot area of the layout before, and the labels, the
+    // legend's rows or a new size may change that area; once it has changed, one more layout
+    // spaces the labels for the area the plot ends up with.
+    if (!tickedArea_)
+        return;
+    const QRect ticked = *tickedArea_;
+    tickedArea_.reset();
+    if (axisRect()->rect() != ticked)
+        updateLayout();
 }
 
 void TChart::applyStyle() {

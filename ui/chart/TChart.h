@@ -84,6 +84,7 @@ private:
     void seriesChanged();
 
     void prepareReplot();
+    void settleLayout();
     void applyStyle();
     void preparePaintBuffer();
     chart::OpaquePaintBuffer* opaqueBuffer() const;
@@ -110,6 +111,9 @@ private:
     };
     std::optional<Shown> shown_;
     QString description_;
+    // The plot area the axes made their ticks for, while a replot's layout is still to be
+    // checked against it.
+    std::optional<QRect> tickedArea_;
     QStaticText zoomedMark_;
     QFont zoomedFont_;
     bool autoRange_ = true;
