@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -94,6 +95,42 @@ private slots:
         QCOMPARE(replots.count(), 1);
         QCOMPARE(series->count(), std::size_t(52));
         QCOMPARE(series->xValue(0), 0.5);
+    }
+
+    // A change asks for a frame once the event loop runs; a frame drawn at once in between has
+    // shown the change, and the event loop draws nothing more.
+    void aFrameDrawnAtOnceIsNotDrawnAgain_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"points", "wheel", "show everything"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aFrameDrawnAtOnceIsNotDrawnAgain() {
+        QFETCH(QString, change);
+        TChart chart;
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        series->addPoint(1, 1, {}, clBlue);
+        series->addPoint(2, 4, {}, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QCoreApplication::processEvents();
+        QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+        if (change == "points") {
+            series->addPoint(3, 9, {}, clBlue);
+        } else if (change == "wheel") {
+            QWheelEvent wheel(QPointF(200, 120), chart.mapToGlobal(QPointF(200, 120)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(&chart, &wheel);
+        } else {
+            chart.restoreAutoRange();
+        }
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        QCOMPARE(replots.count(), 1);
+        const QCPRange shown = chart.xAxis->range();
+        QTest::qWait(50);
+        QCOMPARE(replots.count(), 1);
+        QCOMPARE(chart.xAxis->range(), shown);
     }
 
     void legendOfSeveralSeriesNamesThem() {

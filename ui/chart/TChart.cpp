@@ -101,7 +101,7 @@ QString TChart::titleText() const {
 
 void TChart::setTitleText(const QString& text) {
     title_->setText(text);
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 QString TChart::caption() const {
@@ -122,10 +122,27 @@ void TChart::adopt(TLineSeries* series) {
 }
 
 void TChart::seriesChanged() {
-    replot(rpQueuedReplot);
+    requestReplot();
+}
+
+void TChart::requestReplot() {
+    // The library's own queued replot looks its slot up by name on every call. A frame asked for
+    // many times before the event loop runs is drawn once, and not again when an immediate
+    // replot has drawn it meanwhile.
+    if (replotRequested_)
+        return;
+    replotRequested_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (replotRequested_)
+                replot();
+        },
+        Qt::QueuedConnection);
 }
 
 void TChart::prepareReplot() {
+    replotRequested_ = false;
     applyStyle();
     preparePaintBuffer();
     if (autoRange_)
@@ -211,7 +228,7 @@ void TChart::clear() {
 void TChart::restoreAutoRange() {
     autoRange_ = true;
     fitAxes();
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 int TChart::legendRowsThatFit() const {
@@ -282,7 +299,7 @@ bool TChart::event(QEvent* event) {
     case QEvent::ApplicationPaletteChange:
     case QEvent::StyleChange:
         applyStyle();
-        replot(rpQueuedReplot);
+        requestReplot();
         break;
     default:
         break;
@@ -346,7 +363,7 @@ void TChart::wheelEvent(QWheelEvent* event) {
     xAxis->scaleRange(factor, xAxis->pixelToCoord(at.x()));
     yAxis->scaleRange(factor, yAxis->pixelToCoord(at.y()));
     autoRange_ = false;
-    replot(rpQueuedReplot);
+    requestReplot();
     event->accept();
 }
 
@@ -401,7 +418,7 @@ void TChart::panTo(const QPoint& pos) {
     xAxis->setRange(panKeys_ + dx);
     yAxis->setRange(panValues_ + dy);
     autoRange_ = false;
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void TChart::finishDrag(const QRect& rect, QMouseEvent* event) {
@@ -413,7 +430,7 @@ void TChart::finishDrag(const QRect& rect, QMouseEvent* event) {
         xAxis->setRange(xAxis->pixelToCoord(dragStart_.x()), xAxis->pixelToCoord(end.x()));
         yAxis->setRange(yAxis->pixelToCoord(end.y()), yAxis->pixelToCoord(dragStart_.y()));
         autoRange_ = false;
-        replot(rpQueuedReplot);
+        requestReplot();
     } else if (dx <= -kMinDragPixels || dy <= -kMinDragPixels) {
         restoreAutoRange();
     }

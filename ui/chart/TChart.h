@@ -83,6 +83,8 @@ private:
     void adopt(TLineSeries* series);
     void seriesChanged();
 
+    // Draws the chart once the event loop runs, unless a replot has drawn it by then.
+    void requestReplot();
     void prepareReplot();
     void settleLayout();
     void applyStyle();
@@ -114,6 +116,7 @@ private:
     // The plot area the axes made their ticks for, while a replot's layout is still to be
     // checked against it.
     std::optional<QRect> tickedArea_;
+    bool replotRequested_ = false;
     QStaticText zoomedMark_;
     QFont zoomedFont_;
     bool autoRange_ = true;
