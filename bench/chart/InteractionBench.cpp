@@ -145,6 +145,10 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
     std::vector<double> ms;
     int step = 0;
     for (auto _ : state) {
+        // What the event loop does between frames: a frame asked for while the timed one was
+        // drawn right away runs here, untimed, and the events waiting do not pile up over the
+        // whole run, where every look for a waiting event would walk them all.
+        QCoreApplication::sendPostedEvents();
         setUp(step);
         const auto t0 = Clock::now();
         act(step);
@@ -385,16 +389,20 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         int replots = 0;
         const auto counting =
             QObject::connect(&plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+        int replotsInFirst = 0;
         measure(
             state,
             [&](int step) {
                 if (step == 1)
-                    resized = plot.viewport().width() == config.width + 10 && replots == 1;
+                    resized = plot.viewport().width() == config.width + 10 && replotsInFirst == 1;
             },
             [&](int step) {
+                const int before = replots;
                 plot.resize(config.width + (step % 2 == 0 ? 10 : 0), config.height);
                 QCoreApplication::sendPostedEvents(&plot, QEvent::Resize);
                 plot.repaint();
+                if (step == 0)
+                    replotsInFirst = replots - before;
             });
         QObject::disconnect(counting);
         for (QCustomPlot* p : {static_cast<QCustomPlot*>(&c.chart), &c.peer}) {
