@@ -33,7 +33,7 @@ using chart::numbers::valueText;
 } // namespace
 
 TChart::TChart(QWidget* parent)
-    : QCustomPlot(parent), title_(new chart::ChartTitle(this)),
+    : QCustomPlot(parent), plotArea_(axisRect()), title_(new chart::ChartTitle(this)),
       toolTip_(new chart::ChartToolTip(this)) {
     chart::ChartAccessible::install();
     setFocusPolicy(Qt::NoFocus);
@@ -164,7 +164,7 @@ void TChart::prepareReplot() {
         }
         shown_ = std::move(now);
     }
-    tickedArea_ = axisRect()->rect();
+    tickedArea_ = plotArea_->rect();
 }
 
 void TChart::settleLayout() {
@@ -175,7 +175,7 @@ void TChart::settleLayout() {
         return;
     const QRect ticked = *tickedArea_;
     tickedArea_.reset();
-    if (axisRect()->rect() != ticked)
+    if (plotArea_->rect() != ticked)
         updateLayout();
 }
 
@@ -286,7 +286,7 @@ bool TChart::event(QEvent* event) {
     case QEvent::ToolTip: {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (!toolTip_->showAt(help->pos(), help->globalPos()) && !hintShown_ &&
-            axisRect()->rect().contains(help->pos())) {
+            plotArea_->rect().contains(help->pos())) {
             hintShown_ = true;
             QToolTip::showText(help->globalPos(), usageHint(), this);
         }
@@ -388,7 +388,7 @@ void TChart::paintEvent(QPaintEvent* event) {
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter.setFont(small);
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    const QRect area = axisRect()->rect().adjusted(4, 2, -4, -2);
+    const QRect area = plotArea_->rect().adjusted(4, 2, -4, -2);
     if (zoomedMark_.text().isEmpty()) {
         zoomedMark_.setText(tr("zoomed"));
         zoomedMark_.setTextFormat(Qt::PlainText);

@@ -96,6 +96,8 @@ private:
     void finishDrag(const QRect& rect, QMouseEvent* event);
     void panTo(const QPoint& pos);
 
+    // The library's axisRect() builds a list of every axis rect on each call; the chart has one.
+    QCPAxisRect* const plotArea_;
     std::vector<TLineSeries*> series_;
     chart::ChartTitle* title_;
     QCPLayoutGrid* side_;
