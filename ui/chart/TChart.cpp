@@ -216,7 +216,10 @@ void TChart::preparePaintBuffer() {
 }
 
 void TChart::fitAxes() {
-    rescaleAxes();
+    // The series draw on these two axes alone; the library's rescaleAxes() would gather every
+    // axis of every axis rect first, on each frame of the automatic range.
+    xAxis->rescale();
+    yAxis->rescale();
 }
 
 void TChart::clear() {
