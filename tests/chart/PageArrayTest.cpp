@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Growth{"small steps", {1, 10, 100, 1000, 5000}},
                     Growth{"into large pages", {1000, 200'000, 300'000, 400'000}},
                     Growth{"large from the start", {300'000, 300'001, 2'000'000}},
+                    Growth{"doubling while small", {1000, 1001, 2049, 4097, 200'000}},
                     Growth{"by a quarter", {262'144, 262'145, 327'681, 409'601, 512'001}},
                     Growth{"once huge", {10'000'000}}),
     [](const testing::TestParamInfo<Growth>& info) {

@@ -39,12 +39,14 @@ public:
     std::size_t capacity() const noexcept { return bytes_ / sizeof(T); }
     std::size_t mappedBytes() const noexcept { return bytes_; }
 
-    // Makes room for at least n values, keeping the current ones. Grows by a quarter at least so
-    // that many small reserves stay cheap; the untouched tail is address space, not memory.
+    // Makes room for at least n values, keeping the current ones. Small arrays double and large
+    // ones grow by a quarter at least, so that many small reserves stay cheap (each is a system
+    // call or two); the untouched tail is address space, not memory.
     void reserve(std::size_t n) {
         if (n <= capacity())
             return;
-        const std::size_t wanted = std::max(n, capacity() + capacity() / 4) * sizeof(T);
+        const std::size_t step = bytes_ < kLargePage ? capacity() : capacity() / 4;
+        const std::size_t wanted = std::max(n, capacity() + step) * sizeof(T);
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t bytes = (wanted + page - 1) / page * page;
         void* p = MAP_FAILED;
@@ -66,7 +68,8 @@ public:
             throw std::bad_alloc();
         // Large pages where the kernel allows them: a long series then costs a few page faults
         // instead of one per 4 KiB, which would dominate the time of filling it.
-        madvise(p, bytes, MADV_HUGEPAGE);
+        if (bytes >= kLargePage)
+            madvise(p, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(p);
         bytes_ = bytes;
     }
