@@ -47,6 +47,10 @@ QColor ChartStyle::readable(const QColor& preferred, const QColor& background) {
                                                                               : QColor(Qt::white);
 }
 
+QColor ChartStyle::toQColor(TColor colour) {
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
+}
+
 int ChartStyle::linePixels(qreal devicePixelRatio) {
     return std::max(1, static_cast<int>(std::lround(devicePixelRatio)));
 }

@@ -3,6 +3,8 @@
 // stay readable (text at 4.5:1 or more) and crisp (whole device pixels) at any scale.
 #pragma once
 
+#include "TColor.h"
+
 #include <QColor>
 #include <QPalette>
 #include <qcustomplot.h>
@@ -18,6 +20,8 @@ public:
     // `preferred` if it reaches 4.5:1 against `background`, else black or white, whichever
     // contrasts more.
     static QColor readable(const QColor& preferred, const QColor& background);
+    // A series' or a point's colour (0xRRGGBB), opaque.
+    static QColor toQColor(TColor colour);
     // A line one logical pixel wide, in whole device pixels so that it stays crisp.
     static int linePixels(qreal devicePixelRatio);
 

@@ -17,10 +17,6 @@ constexpr double kToolTipPixels = 6;
 constexpr double kMarkerSize = 7;
 constexpr int kWatchIntervalMs = 100;
 
-QColor toQColor(TColor colour) {
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
-}
-
 } // namespace
 
 ChartToolTip::ChartToolTip(TChart* chart)
@@ -78,7 +74,7 @@ bool ChartToolTip::showAt(const QPoint& pos, const QPoint& globalPos) {
     tipPalette.setColor(QPalette::ToolTipText, style.toolTipText());
     QToolTip::setPalette(tipPalette);
 
-    const QColor colour = toQColor(hit->series->color(hit->index));
+    const QColor colour = ChartStyle::toQColor(hit->series->color(hit->index));
     marker_->setPen(style.pen(style.text()));
     marker_->setBrush(colour);
     marker_->position->setCoords(hit->series->xValue(hit->index), hit->series->yValue(hit->index));

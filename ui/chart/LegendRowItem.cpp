@@ -14,10 +14,6 @@ const QMargins kRowMargins(6, 1, 6, 1);
 constexpr double kMinContrast = 4.5;
 constexpr int kPlatePadding = 2;
 
-QColor toQColor(TColor colour) {
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
-}
-
 } // namespace
 
 LegendRowItem::LegendRowItem(QCPLegend* legend, LegendRow row)
@@ -70,7 +66,7 @@ void LegendRowItem::draw(QCPPainter* painter) {
 }
 
 void LegendRowItem::drawRow(QCPPainter* painter) const {
-    const QColor colour = toQColor(row_.colour);
+    const QColor colour = ChartStyle::toQColor(row_.colour);
     const QSize icon = mParentLegend->iconSize();
     const QRect iconRect(QPoint(mRect.left(), mRect.center().y() - icon.height() / 2), icon);
     painter->setPen(QPen(colour, 2));

@@ -12,10 +12,6 @@ namespace chart {
 
 namespace {
 
-QColor toQColor(TColor colour) {
-    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
-}
-
 // QPointF's own == is fuzzy; points the loop carries over are equal bit for bit, which is quick
 // to tell.
 bool same(const QPointF& a, const QPointF& b) {
@@ -143,7 +139,7 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     TColor lineColour = 0;
     auto flush = [&] {
         if (line.size() >= 2) {
-            QPen pen(toQColor(lineColour), width);
+            QPen pen(ChartStyle::toQColor(lineColour), width);
             pen.setCosmetic(true);
             painter->setPen(pen);
             painter->drawPolyline(line.data(), static_cast<int>(line.size()));

@@ -1,5 +1,6 @@
 #include "TLineSeries.h"
 
+#include "ChartStyle.h"
 #include "SeriesFullError.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
@@ -8,7 +9,7 @@ TLineSeries::TLineSeries(TChart* chart, const QString& name, TColor seriesColor)
     : chart_(chart), name_(name), seriesColor_(seriesColor), data_(kMaxPoints),
       plottable_(new chart::SeriesPlottable(chart->xAxis, chart->yAxis, data_)) {
     plottable_->setName(name);
-    plottable_->setPen(QPen(QColor::fromRgb(static_cast<QRgb>(0xFF000000u | seriesColor))));
+    plottable_->setPen(QPen(chart::ChartStyle::toQColor(seriesColor)));
     chart->adopt(this);
 }
 
