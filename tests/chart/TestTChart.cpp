@@ -214,8 +214,9 @@ private slots:
 
     // The title and the legend's rows, copied from their images on screen, show the pixels that
     // drawing them gives: in light and dark themes, at both scales, with plates behind
-    // hard-to-read colours, and again after they move, the caption changes, the theme changes
-    // under what was drawn, and the chart gets too narrow for its caption.
+    // hard-to-read colours, and again after they move, the caption changes, the rows change
+    // colour in place, the theme changes under what was drawn, and the chart gets too narrow
+    // for its caption.
     void copiedPartsShowAsDrawn_data() {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<bool>("darkFirst");
@@ -231,11 +232,19 @@ private slots:
         dark.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
         dark.setColor(QPalette::WindowText, Qt::white);
         dark.setColor(QPalette::Text, Qt::white);
-        const auto fill = [](TChart& chart) {
-            auto* series = new TLineSeries(&chart, "Series4", clRed);
+        // The same points and texts in one of two sets of colours.
+        const auto addPoints = [](TChart& chart, int colouring) {
             const TColor colours[] = {clRed, clYellow, clBlue, clGreen, clYellow, clRed};
+            if (chart.seriesCount() == 0)
+                new TLineSeries(&chart, "Series4", clRed);
+            TLineSeries* series = chart.series(0);
+            series->clear();
             for (int i = 0; i < 6; ++i)
-                series->addPoint(i + 1, 1000.0 / (i + 1), i == 3 ? "mark" : "", colours[i]);
+                series->addPoint(i + 1, 1000.0 / (i + 1), i == 3 ? "mark" : "",
+                                 colours[(i + colouring) % 6]);
+        };
+        const auto fill = [&](TChart& chart) {
+            addPoints(chart, 0);
             // Shown, so that a resize lays the chart out at once.
             chart.resize(400, 250);
             chart.show();
@@ -248,12 +257,20 @@ private slots:
             bool dark;
             int width;
             const char* caption;
-        } steps[] = {{darkFirst, 400, "Общее"},
-                     {darkFirst, 437, "Общее"},
-                     {darkFirst, 437, "Растворимых веществ"},
-                     {!darkFirst, 437, "Растворимых веществ"},
-                     {!darkFirst, 150, "Растворимых веществ"}};
+            int colouring;
+        } steps[] = {{darkFirst, 400, "Общее", 0},
+                     {darkFirst, 437, "Общее", 0},
+                     {darkFirst, 437, "Растворимых веществ", 0},
+                     {darkFirst, 437, "Растворимых веществ", 1},
+                     {!darkFirst, 437, "Растворимых веществ", 1},
+                     {!darkFirst, 150, "Растворимых веществ", 1}};
+        int colouring = 0;
         const auto apply = [&](TChart& c, const auto& step) {
+            if (&c != &chart || step.colouring != colouring) {
+                addPoints(c, step.colouring);
+                if (&c == &chart)
+                    colouring = step.colouring;
+            }
             c.setPalette(step.dark ? dark : light);
             c.setTitleText(QString::fromUtf8(step.caption));
             c.resize(step.width, 250);
@@ -281,7 +298,7 @@ private slots:
             QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
         }
         // A change first drawn into an export, where nothing is copied, then shown on screen.
-        const auto& last = steps[3];
+        const auto& last = steps[4];
         apply(chart, last);
         chart.setTitleText(QStringLiteral("Общее"));
         QPixmap exported(QSize(last.width, 250));
@@ -295,6 +312,44 @@ private slots:
         fresh.setTitleText(QStringLiteral("Общее"));
         fresh.replot();
         QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
+    }
+
+    // A legend with more rows than fit lets its last row run past its frame, at some heights by
+    // more than a gap: copied or drawn, the legend shows the same pixels at every height.
+    void legendPastItsFrameShowsAsDrawn_data() {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("x1") << 1;
+        QTest::newRow("x2") << 2;
+    }
+    void legendPastItsFrameShowsAsDrawn() {
+        QFETCH(int, ratio);
+        TChart chart;
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        for (int i = 0; i < 40; ++i)
+            series->addPoint(i + 1, 100.0 - i, "", i % 3 == 0 ? clYellow : clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        int pastFrame = 0;
+        for (int height = 150; height <= 300; height += 5) {
+            chart.resize(400, height);
+            chart.replot();
+            const QCPAbstractLegendItem* last = chart.legend->item(chart.legend->itemCount() - 1);
+            if (last->outerRect().bottom() > chart.legend->outerRect().bottom())
+                ++pastFrame;
+            const auto render = [&](QPaintDevice& device) {
+                QCPPainter painter(&device);
+                chart.toPainter(&painter, 400, height);
+            };
+            QImage copied(QSize(400, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+            copied.setDevicePixelRatio(ratio);
+            QPixmap drawn(QSize(400, height) * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            render(drawn);
+            render(copied);
+            QVERIFY2(copied == drawn.toImage().convertToFormat(copied.format()),
+                     qPrintable(QStringLiteral("height %1").arg(height)));
+        }
+        QVERIFY(pastFrame > 0);
     }
 
     // The title takes the room the library's own text element would take, for any text, font

@@ -49,20 +49,17 @@ QSize LegendRowItem::minimumOuterSizeHint() const {
                  height_);
 }
 
-void LegendRowItem::draw(QCPPainter* painter) {
-    // Where the row stands does not matter, only its size and the room around it.
-    const Look look{mRect.translated(-mOuterRect.topLeft()), mFont, mParentLegend->iconSize(),
-                    mParentLegend->iconTextPadding()};
-    if (look != look_) {
-        look_ = look;
-        copy_.forget();
-    }
-    const QBrush brush = mParentLegend->brush();
-    const QColor backdrop = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+void LegendRowItem::paint(QCPPainter* painter) {
+    painter->save();
     // The layer lets an item paint from one pixel above its rectangle.
-    if (!copy_.paint(painter, mOuterRect.adjusted(0, -1, 0, 0), backdrop,
-                     [this](QCPPainter* p) { drawRow(p); }))
-        drawRow(painter);
+    painter->setClipRect(clipRect().translated(0, -1));
+    applyDefaultAntialiasingHint(painter);
+    drawRow(painter);
+    painter->restore();
+}
+
+void LegendRowItem::draw(QCPPainter* painter) {
+    drawRow(painter);
 }
 
 void LegendRowItem::drawRow(QCPPainter* painter) const {

@@ -1,9 +1,8 @@
 // A legend row of a chart: a short line and a text, both in the row's colour. Rows stand for a
-// series or for a single point, which the chart library's own items cannot. On screen a row is
-// drawn once and then copied while it, its font and the legend's background stay.
+// series or for a single point, which the chart library's own items cannot. Their legend
+// (ChartLegend) draws them.
 #pragma once
 
-#include "CopiedDrawing.h"
 #include "LegendRow.h"
 
 #include <QStaticText>
@@ -21,6 +20,10 @@ public:
     // Height of one row in this legend, margins included.
     static int rowHeight(const QCPLegend* legend);
 
+    // Draws the row at its place as the plot's layers draw an item: clipped to it, smoothed as
+    // legend items are.
+    void paint(QCPPainter* painter);
+
 protected:
     void draw(QCPPainter* painter) override;
 
@@ -28,15 +31,6 @@ private:
     // The text's width in the item's font; layouts ask for it several times a frame.
     int textWidth() const;
     void drawRow(QCPPainter* painter) const;
-
-    // What the row's drawing depends on besides its text, colour and the legend's background.
-    struct Look {
-        QRect inner;
-        QFont font;
-        QSize icon;
-        int iconPadding = 0;
-        bool operator==(const Look&) const = default;
-    };
 
     LegendRow row_;
     mutable QFont widthFont_;
@@ -47,8 +41,6 @@ private:
     mutable int height_ = 0;
     // Laid out once and drawn from its glyphs whenever the row is drawn.
     QStaticText text_;
-    Look look_;
-    CopiedDrawing copy_;
 };
 
 } // namespace chart

@@ -1,6 +1,7 @@
 #include "TChart.h"
 
 #include "ChartAccessible.h"
+#include "ChartLegend.h"
 #include "ChartNumbers.h"
 #include "ChartTicker.h"
 #include "ChartTitle.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -56,11 +58,17 @@ TChart::TChart(QWidget* parent)
     plotLayout()->insertRow(0);
     plotLayout()->addElement(0, 0, title_);
 
-    // The legend leaves the plot area for a column of its own at the right, top-aligned.
+    // The legend stands in a column of its own at the right of the plot area, top-aligned; the
+    // chart's own legend takes the place of the library's, which would sit inside the plot area.
     side_ = new QCPLayoutGrid;
     plotLayout()->addElement(1, 1, side_);
     axisRect()->insetLayout()->take(legend);
-    side_->addElement(0, 0, legend);
+    std::unique_ptr<QCPLegend> replaced(legend);
+    legend_ = new chart::ChartLegend;
+    side_->addElement(0, 0, legend_);
+    legend = legend_;
+    replaced.reset();
+    legend->setLayer(QStringLiteral("legend"));
     side_->addElement(1, 0, new QCPLayoutElement(this));
     side_->setRowStretchFactor(0, 0.001);
     side_->setMargins(kLegendMargins);
@@ -265,19 +273,11 @@ void TChart::updateLegend(int fit) {
     }
     // An empty legend would still draw its frame, so it is hidden until it has a row.
     legend->setVisible(!rows.isEmpty());
-    if (rows == legendRows())
-        return;
-    legend->clearItems();
-    for (const chart::LegendRow& row : rows)
-        legend->addItem(new chart::LegendRowItem(legend, row));
+    legend_->setRows(rows);
 }
 
 QList<chart::LegendRow> TChart::legendRows() const {
-    QList<chart::LegendRow> rows;
-    for (int i = 0; i < legend->itemCount(); ++i)
-        if (const auto* item = dynamic_cast<const chart::LegendRowItem*>(legend->item(i)))
-            rows.append(item->row());
-    return rows;
+    return legend_->rows();
 }
 
 QString TChart::toolTipAt(const QPoint& pos) const {

@@ -18,6 +18,7 @@
 class TLineSeries;
 
 namespace chart {
+class ChartLegend;
 class ChartToolTip;
 class ChartTitle;
 class OpaquePaintBuffer;
@@ -101,6 +102,7 @@ private:
     std::vector<TLineSeries*> series_;
     chart::ChartTitle* title_;
     QCPLayoutGrid* side_;
+    chart::ChartLegend* legend_;
     chart::ChartToolTip* toolTip_;
     std::optional<chart::ChartStyle> style_;
     qint64 stylePalette_ = 0;

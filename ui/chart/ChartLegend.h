@@ -1,0 +1,46 @@
+// The chart's legend: a framed column of rows, one LegendRowItem each. On screen the rows are
+// drawn together into one image, copied while neither they nor the legend's look change.
+#pragma once
+
+#include "CopiedDrawing.h"
+#include "LegendRow.h"
+
+#include <QFont>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <qcustomplot.h>
+
+namespace chart {
+
+class ChartLegend : public QCPLegend {
+public:
+    ChartLegend() = default;
+
+    // Shows these rows, in order; the rows shown already stay when the list is the same.
+    void setRows(const QList<LegendRow>& rows);
+    QList<LegendRow> rows() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+
+private:
+    // The layer the rows sit on: hidden, since the legend draws them itself.
+    QCPLayer* rowsLayer() const;
+    void drawRows(QCPPainter* painter) const;
+
+    // What the rows' drawing depends on besides the legend's background.
+    struct Look {
+        QList<LegendRow> rows;
+        QList<QRect> places;
+        QFont font;
+        QSize icon;
+        int iconPadding = 0;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look_;
+    CopiedDrawing copy_;
+};
+
+} // namespace chart
