@@ -10,6 +10,7 @@
 #include "OpaquePaintBuffer.h"
 #include "SeriesPlottable.h"
 #include "TLineSeries.h"
+#include "ZoomBand.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -86,6 +87,9 @@ TChart::TChart(QWidget* parent)
         axis->setNumberFormat(QStringLiteral("g"));
     }
 
+    // Before the style, which colours the band.
+    setSelectionRect(new chart::ZoomBand(this));
+    selectionRect()->setLayer(QStringLiteral("overlay"));
     applyStyle();
 
     // One paint buffer for everything: a second one for the zoom band alone would be cleared and
