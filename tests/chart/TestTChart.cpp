@@ -1,5 +1,6 @@
 // The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
 // deferred redrawing and the point budget of a series.
+#include "AxisPixels.h"
 #include "ChartToolTip.h"
 #include "NearestPoint.h"
 #include "SeriesFullError.h"
@@ -13,6 +14,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -351,6 +354,73 @@ private slots:
                      qPrintable(QStringLiteral("height %1").arg(height)));
         }
         QVERIFY(pastFrame > 0);
+    }
+
+    // A vertex's pixel comes out where the library's axis puts the value: for both
+    // orientations, wide and narrow ranges far from zero, either direction, the range's ends,
+    // values far outside it and values that are no number.
+    void axisPixelsAsTheAxisPutsThem_data() {
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("unit") << 0.0 << 1.0 << false;
+        QTest::newRow("ten million steps") << 1.0 << 1e7 << false;
+        QTest::newRow("negative loads") << -300.5 << -1e-3 << false;
+        QTest::newRow("narrow, far from zero") << 1e9 << 1e9 + 1e-3 << false;
+        QTest::newRow("tiny") << 1e-12 << 3e-12 << false;
+        QTest::newRow("reversed") << 0.0 << 100.0 << true;
+        QTest::newRow("reversed, far from zero") << -5e8 << -4e8 << true;
+    }
+    void axisPixelsAsTheAxisPutsThem() {
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(bool, reversed);
+        QCustomPlot plot;
+        plot.resize(437, 263);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+            axis->setRange(lower, upper);
+            axis->setRangeReversed(reversed);
+        }
+        plot.replot();
+        std::mt19937_64 random(20261222);
+        const double size = upper - lower;
+        std::uniform_real_distribution<double> around(lower - 2 * size, upper + 2 * size);
+        std::vector<double> values{lower,
+                                   upper,
+                                   (lower + upper) / 2,
+                                   0.0,
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+        for (int i = 0; i < 2000; ++i)
+            values.push_back(around(random));
+        for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+            const auto pixels = chart::AxisPixels::of(*axis);
+            QVERIFY(pixels);
+            for (const double value : values) {
+                const double expected = axis->coordToPixel(value);
+                const double got = pixels->at(value);
+                if (std::isnan(expected)) {
+                    QVERIFY(std::isnan(got));
+                    continue;
+                }
+#ifdef __FP_FAST_FMA
+                // Where the processor fuses a multiply and an add, the library may have been
+                // built to, which moves a result by a rounding.
+                QVERIFY2(got == expected ||
+                             std::abs(got - expected) <= 1e-9 * std::max(1.0, std::abs(expected)),
+                         qPrintable(QString::number(value, 'g', 17)));
+#else
+                QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
+                         qPrintable(QString::number(value, 'g', 17)));
+#endif
+            }
+        }
+        // A logarithmic axis stays with the library's own mapping.
+        plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
+        QVERIFY(!chart::AxisPixels::of(*plot.yAxis));
     }
 
     // The zoom band, filled in strips, shows the pixels the library's selection rectangle gives:

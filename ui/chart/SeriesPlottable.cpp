@@ -1,5 +1,6 @@
 #include "SeriesPlottable.h"
 
+#include "AxisPixels.h"
 #include "ChartStyle.h"
 #include "ColumnReduction.h"
 #include "NearestPoint.h"
@@ -132,8 +133,19 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     // once, and the line is gathered in storage kept from frame to frame.
     const std::size_t n = points.size();
     pixels_.resize(n);
-    for (std::size_t t = 0; t < n; ++t)
-        pixels_[t] = coordsToPixels(points[t].x, points[t].y);
+    const auto keyPixels = AxisPixels::of(*mKeyAxis);
+    const auto valuePixels = AxisPixels::of(*mValueAxis);
+    if (keyPixels && valuePixels) {
+        const bool keyAcross = mKeyAxis->orientation() == Qt::Horizontal;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double key = keyPixels->at(points[t].x);
+            const double value = valuePixels->at(points[t].y);
+            pixels_[t] = keyAcross ? QPointF(key, value) : QPointF(value, key);
+        }
+    } else {
+        for (std::size_t t = 0; t < n; ++t)
+            pixels_[t] = coordsToPixels(points[t].x, points[t].y);
+    }
     std::vector<QPointF>& line = line_;
     line.clear();
     TColor lineColour = 0;
