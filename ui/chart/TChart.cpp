@@ -377,20 +377,25 @@ void TChart::wheelEvent(QWheelEvent* event) {
 void TChart::paintEvent(QPaintEvent* event) {
     if (opaqueBuffer() == nullptr) {
         QCustomPlot::paintEvent(event);
-    } else {
-        // The lowest buffer holds the background too and covers the whole chart.
-        QCPPainter painter(this);
-        if (painter.isActive()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer :
-                 std::as_const(mPaintBuffers))
-                buffer->draw(&painter);
+        if (!autoRange_) {
+            QPainter painter(this);
+            drawZoomedMark(painter);
         }
-    }
-    if (autoRange_)
         return;
+    }
+    // The lowest buffer holds the background too and covers the whole chart.
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers))
+        buffer->draw(&painter);
+    if (!autoRange_)
+        drawZoomedMark(painter);
+}
+
+void TChart::drawZoomedMark(QPainter& painter) {
     // A quiet word in the plot's corner, drawn on the screen only, never into an export.
-    QPainter painter(this);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     painter.setFont(small);

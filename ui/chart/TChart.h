@@ -95,6 +95,7 @@ private:
     void updateLegend(int fit);
     int legendRowsThatFit() const;
     void finishDrag(const QRect& rect, QMouseEvent* event);
+    void drawZoomedMark(QPainter& painter);
     void panTo(const QPoint& pos);
 
     // The library's axisRect() builds a list of every axis rect on each call; the chart has one.
