@@ -218,9 +218,9 @@ private slots:
 
     // The title and the legend's rows, copied from their images on screen, show the pixels that
     // drawing them gives: in light and dark themes, at both scales, with plates behind
-    // hard-to-read colours, and again after they move, the caption changes, the rows change
-    // colour in place, the theme changes under what was drawn, and the chart gets too narrow
-    // for its caption.
+    // hard-to-read colours, and again after they move, the caption changes, the chart widens by
+    // even and odd steps, the rows change colour in place, the theme changes under what was
+    // drawn, and the chart gets too narrow for its caption.
     void copiedPartsShowAsDrawn_data() {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<bool>("darkFirst");
@@ -265,6 +265,12 @@ private slots:
         } steps[] = {{darkFirst, 400, "Общее", 0},
                      {darkFirst, 437, "Общее", 0},
                      {darkFirst, 437, "Растворимых веществ", 0},
+                     {darkFirst, 447, "Растворимых веществ", 0},
+                     {darkFirst, 457, "Растворимых веществ", 0},
+                     {darkFirst, 458, "Растворимых веществ", 0},
+                     {darkFirst, 459, "Растворимых веществ", 0},
+                     {darkFirst, 460, "Растворимых веществ", 0},
+                     {darkFirst, 461, "Растворимых веществ", 0},
                      {darkFirst, 437, "Растворимых веществ", 1},
                      {!darkFirst, 437, "Растворимых веществ", 1},
                      {!darkFirst, 150, "Растворимых веществ", 1}};
@@ -302,7 +308,7 @@ private slots:
             QCOMPARE(chart.grab().toImage(), fresh.grab().toImage());
         }
         // A change first drawn into an export, where nothing is copied, then shown on screen.
-        const auto& last = steps[4];
+        const auto& last = steps[10];
         apply(chart, last);
         chart.setTitleText(QStringLiteral("Общее"));
         QPixmap exported(QSize(last.width, 250));

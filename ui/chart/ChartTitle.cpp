@@ -4,7 +4,9 @@ namespace chart {
 
 QSize ChartTitle::textSize() const {
     if (measuredText_ != mText || measuredFont_ != mFont) {
-        textSize_ = QFontMetrics(mFont).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
+        const QFontMetrics metrics(mFont);
+        textSize_ = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
+        inkRoom_ = metrics.height() / 2;
         measuredText_ = mText;
         measuredFont_ = mFont;
     }
@@ -23,25 +25,32 @@ QSize ChartTitle::maximumOuterSizeHint() const {
 }
 
 void ChartTitle::draw(QCPPainter* painter) {
-    const Look look{mText, mainFont(), mainTextColor(), mTextFlags,
-                    mRect.translated(-mOuterRect.topLeft())};
+    const Look look{mText,
+                    mainFont(),
+                    mainTextColor(),
+                    mTextFlags,
+                    mRect.width() % 2,
+                    mRect.height(),
+                    mRect.top() - mOuterRect.top()};
     // Whether this frame draws or copies, a copy kept from before the change is stale.
     if (look != look_) {
         look_ = look;
         copy_.forget();
     }
-    // A text that does not fit its place spills out of it, which only drawing shows.
-    const QSize text =
-        mainFont() == mFont
-            ? textSize()
-            : QFontMetrics(look.font).boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
-    const bool fits = text.width() <= mRect.width() && text.height() <= mRect.height();
-    const auto drawTitle = [this](QCPPainter* p) {
+    // The centred text and the room around it; a text that does not fit its place spills out of
+    // it or wraps, which only drawing shows.
+    const QSize text = textSize();
+    const int width = text.width() + 2 * inkRoom_;
+    const bool fits =
+        mainFont() == mFont && width <= mRect.width() && text.height() <= mRect.height();
+    const QRect area(mRect.left() + (mRect.width() - width) / 2, mOuterRect.top(), width,
+                     mOuterRect.height());
+    const auto drawTitle = [this, &area](QCPPainter* p) {
         QCPTextElement::draw(p);
-        textBox_ = mTextBoundingRect.translated(-mOuterRect.topLeft());
+        textBox_ = mTextBoundingRect.translated(-area.topLeft());
     };
-    if (fits && copy_.paint(painter, mOuterRect, backdrop_, drawTitle))
-        mTextBoundingRect = textBox_.translated(mOuterRect.topLeft());
+    if (fits && copy_.paint(painter, area, backdrop_, drawTitle))
+        mTextBoundingRect = textBox_.translated(area.topLeft());
     else
         QCPTextElement::draw(painter);
 }

@@ -27,19 +27,25 @@ private:
     mutable QString measuredText_;
     mutable QFont measuredFont_;
     mutable QSize textSize_;
+    // Room on either side of the text for glyphs that reach past their advance.
+    mutable int inkRoom_ = 0;
 
-    // What the title's drawing depends on besides the backdrop.
+    // What the title's drawing depends on besides the backdrop and where the element stands: a
+    // wider or narrower element moves the centred text by whole pixels while its width keeps
+    // its parity, and the copy moves with it.
     struct Look {
         QString text;
         QFont font;
         QColor colour;
         int flags = 0;
-        QRect inner;
+        int widthParity = 0;
+        int height = 0;
+        int top = 0;
         bool operator==(const Look&) const = default;
     };
     QColor backdrop_;
     Look look_;
-    QRect textBox_; // where the text fell, from the element's corner
+    QRect textBox_; // where the text fell, from the copied area's corner
     CopiedDrawing copy_;
 };
 
