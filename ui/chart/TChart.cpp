@@ -396,20 +396,21 @@ void TChart::paintEvent(QPaintEvent* event) {
 
 void TChart::drawZoomedMark(QPainter& painter) {
     // A quiet word in the plot's corner, drawn on the screen only, never into an export.
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    painter.setFont(small);
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    const QRect area = plotArea_->rect().adjusted(4, 2, -4, -2);
     if (zoomedMark_.text().isEmpty()) {
         zoomedMark_.setText(tr("zoomed"));
         zoomedMark_.setTextFormat(Qt::PlainText);
     }
-    // Laid out once for the font, where drawing text would lay it out on every frame.
-    if (zoomedFont_ != small) {
-        zoomedMark_.prepare(QTransform(), small);
-        zoomedFont_ = small;
+    // Smaller than the chart's font; worked out, and the word laid out, only when that changes,
+    // where drawing text would lay it out on every frame.
+    if (zoomedFor_ != font()) {
+        zoomedFor_ = font();
+        zoomedFont_ = font();
+        zoomedFont_.setPointSizeF(zoomedFont_.pointSizeF() * 0.85);
+        zoomedMark_.prepare(QTransform(), zoomedFont_);
     }
+    painter.setFont(zoomedFont_);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = plotArea_->rect().adjusted(4, 2, -4, -2);
     painter.drawStaticText(
         QPointF(area.left() + area.width() - zoomedMark_.size().width(), area.top()), zoomedMark_);
 }

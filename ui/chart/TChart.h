@@ -123,6 +123,7 @@ private:
     std::optional<QRect> tickedArea_;
     bool replotRequested_ = false;
     QStaticText zoomedMark_;
+    std::optional<QFont> zoomedFor_;
     QFont zoomedFont_;
     bool autoRange_ = true;
     QPoint dragStart_;
