@@ -39,38 +39,53 @@ QCPLayer* ChartLegend::rowsLayer() const {
 }
 
 void ChartLegend::draw(QCPPainter* painter) {
-    // The frame and the background, as the library's legend draws them.
-    QCPLegend::draw(painter);
-    if (itemCount() == 0)
+    if (itemCount() == 0) {
+        QCPLegend::draw(painter);
         return;
-    // The rows' place within the legend matters, not the legend's place on the chart. The plot's
-    // layers clip an item to its rectangle moved one pixel up; the image spans those clips.
-    QRect area;
-    Look look{{}, {}, font(), iconSize(), iconTextPadding()};
+    }
+    // The plot's layers clip an item to its rectangle moved one pixel up; the rows span those
+    // clips.
+    QRect rowsArea;
+    for (int i = 0; i < itemCount(); ++i)
+        rowsArea = rowsArea.united(item(i)->outerRect().translated(0, -1));
+    // Within the frame, what lies under the rows is the legend's background. A last row that
+    // does not fit runs onto the frame or past it; there only drawing leaves the frame and the
+    // chart under it as they are.
+    const QRect insideFrame(mOuterRect.topLeft() + QPoint(1, 1), mOuterRect.bottomRight());
+    const bool withinFrame = insideFrame.contains(rowsArea);
+    const QBrush background = getBrush();
+    const QPen border = getBorderPen();
+    const bool solid = background.style() == Qt::SolidPattern && background.color().alpha() == 255;
+    // A one-pixel opaque frame around an opaque background covers every pixel of the legend's
+    // rectangle and of the line past its right and bottom edges, whatever lies under them: the
+    // whole legend is then copied. Otherwise the frame is drawn and the rows copied.
+    const QPaintDevice* device = painter->device();
+    const bool whole = withinFrame && solid && border.style() == Qt::SolidLine &&
+                       border.color().alpha() == 255 && border.widthF() <= 1 && device != nullptr &&
+                       device->devicePixelRatioF() == 1 && !painter->antialiasing();
+    const QRect area = whole ? mOuterRect.adjusted(0, 0, 1, 1) : rowsArea;
+    // The rows' place within the copy matters, not the legend's place on the chart.
+    Look look{{}, {}, font(), iconSize(), iconTextPadding(), whole, border.color()};
     for (int i = 0; i < itemCount(); ++i) {
         const QCPAbstractLegendItem* row = item(i);
-        area = area.united(row->outerRect().translated(0, -1));
         if (const auto* legendRow = dynamic_cast<const LegendRowItem*>(row))
             look.rows.append(legendRow->row());
+        look.places.append(row->outerRect().translated(-area.topLeft()));
+        look.places.append(row->rect().translated(-area.topLeft()));
     }
-    for (int i = 0; i < itemCount(); ++i) {
-        look.places.append(item(i)->outerRect().translated(-area.topLeft()));
-        look.places.append(item(i)->rect().translated(-area.topLeft()));
-    }
-    // Within the frame, what lies under the rows is the legend's background, which the image
-    // has as its backdrop. A last row that does not fit runs onto the frame or past it; there
-    // only drawing leaves the frame and the chart under it as they are.
-    const QRect insideFrame(mOuterRect.topLeft() + QPoint(1, 1), mOuterRect.bottomRight());
-    const bool withinFrame = insideFrame.contains(area);
     if (look != look_) {
         look_ = std::move(look);
         copy_.forget();
     }
-    // The rows stand on the legend's background, which the frame has just filled.
-    const QBrush background = brush();
-    const QColor backdrop =
-        background.style() == Qt::SolidPattern ? background.color() : QColor(Qt::transparent);
-    if (!withinFrame ||
+    const QColor backdrop = solid ? background.color() : QColor(Qt::transparent);
+    if (whole && copy_.paint(painter, area, backdrop, [this](QCPPainter* p) {
+            QCPLegend::draw(p);
+            drawRows(p);
+        }))
+        return;
+    // The frame and the background, as the library's legend draws them.
+    QCPLegend::draw(painter);
+    if (whole || !withinFrame ||
         !copy_.paint(painter, area, backdrop, [this](QCPPainter* p) { drawRows(p); }))
         drawRows(painter);
 }

@@ -1,5 +1,6 @@
-// The chart's legend: a framed column of rows, one LegendRowItem each. On screen the rows are
-// drawn together into one image, copied while neither they nor the legend's look change.
+// The chart's legend: a framed column of rows, one LegendRowItem each. On screen the legend, or
+// where only drawing gives the right pixels its rows, is drawn into one image and copied while
+// neither the rows nor the legend's look change.
 #pragma once
 
 #include "CopiedDrawing.h"
@@ -29,13 +30,16 @@ private:
     QCPLayer* rowsLayer() const;
     void drawRows(QCPPainter* painter) const;
 
-    // What the rows' drawing depends on besides the legend's background.
+    // What the copy depends on besides the legend's background: the rows, their places in it,
+    // and whether it holds the frame too.
     struct Look {
         QList<LegendRow> rows;
         QList<QRect> places;
         QFont font;
         QSize icon;
         int iconPadding = 0;
+        bool whole = false;
+        QColor frame;
         bool operator==(const Look&) const = default;
     };
 
