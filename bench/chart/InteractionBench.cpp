@@ -177,7 +177,7 @@ void fullView(Charts& c, bool chart = true, bool peer = true) {
 }
 
 // A left drag over the middle tenth of the plot's width, top to bottom: the chart zooms into it
-// on the release, which `release` runs; the peer is set to the ranges the chart takes.
+// on the release, which `release` runs, and so does the peer with its own zoom band.
 struct TenthDrag {
     QPoint from;
     QPoint to;
@@ -191,13 +191,18 @@ struct TenthDrag {
         x = QCPRange(chart.xAxis->pixelToCoord(from.x()), chart.xAxis->pixelToCoord(to.x()));
         y = QCPRange(chart.yAxis->pixelToCoord(to.y()), chart.yAxis->pixelToCoord(from.y()));
     }
-    void press(TChart& chart) const {
-        QTest::mousePress(&chart, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(&chart, (from + to) / 2);
-        QTest::mouseMove(&chart, to);
+    void press(QCustomPlot& plot) const {
+        QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&plot, (from + to) / 2);
+        QTest::mouseMove(&plot, end(plot));
     }
-    void release(TChart& chart) const {
-        QTest::mouseRelease(&chart, Qt::LeftButton, Qt::NoModifier, to);
+    void release(QCustomPlot& plot) const {
+        QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, end(plot));
+    }
+    // The library's band takes in the pixel at its far corner: released one pixel short, it
+    // zooms to the ranges the chart takes.
+    QPoint end(const QCustomPlot& plot) const {
+        return dynamic_cast<const TChart*>(&plot) != nullptr ? to : to - QPoint(1, 1);
     }
     void apply(QCustomPlot& peer) const {
         peer.xAxis->setRange(x);
@@ -308,6 +313,10 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         return;
     }
 
+    // The peer zooms with its band and drags its view with the mouse, as the chart does.
+    c.peer.setSelectionRectMode(what == "zoom10" ? QCP::srmZoom : QCP::srmNone);
+    c.peer.setInteraction(QCP::iRangeDrag, what == "pan");
+
     const TenthDrag drag(c.chart);
     if (what == "unzoom") {
         measure(
@@ -336,48 +345,37 @@ void interaction(benchmark::State& state, Config config, const std::string& what
             state,
             [&](int) {
                 fullView(c, !peer, peer);
-                if (!peer)
-                    drag.press(c.chart);
+                drag.press(plot);
             },
             [&](int) {
-                if (peer)
-                    drag.apply(c.peer);
-                else
-                    drag.release(c.chart);
+                drag.release(plot);
                 Charts::frame(plot);
             });
         if (!sameRange(plot.xAxis->range(), drag.x) || !sameRange(plot.yAxis->range(), drag.y) ||
             (!peer && c.chart.isAutoRange()))
             state.SkipWithError("the zoomed view is not the dragged one");
     } else if (what == "pan") {
-        // The first steps of a right drag from the full view, 3 to 22 pixels (a move of less
-        // is still a click).
+        // The first steps of a drag from the full view, 3 to 22 pixels (a move of less is still
+        // a click for the chart): with the right button on the chart, with the left on the
+        // peer, which drags with it.
+        const Qt::MouseButton button = peer ? Qt::LeftButton : Qt::RightButton;
         const QPoint start = c.chart.axisRect()->center();
         QPoint last = start;
         measure(
             state,
             [&](int step) {
-                if (!peer && step > 0)
-                    QTest::mouseRelease(&c.chart, Qt::RightButton, Qt::NoModifier, last);
+                if (step > 0)
+                    QTest::mouseRelease(&plot, button, Qt::NoModifier, last);
                 fullView(c, !peer, peer);
-                if (!peer)
-                    QTest::mousePress(&c.chart, Qt::RightButton, Qt::NoModifier, start);
+                QTest::mousePress(&plot, button, Qt::NoModifier, start);
             },
             [&](int step) {
                 const QPoint to = start - QPoint(3 + step % 20, 0);
-                if (peer) {
-                    // The shift the series' chart makes for this drag, in data units.
-                    const double dx = c.chart.xAxis->pixelToCoord(start.x()) -
-                                      c.chart.xAxis->pixelToCoord(to.x());
-                    plot.xAxis->setRange(fullX + dx);
-                } else {
-                    QTest::mouseMove(&c.chart, to);
-                }
+                QTest::mouseMove(&plot, to);
                 Charts::frame(plot);
                 last = to;
             });
-        if (!peer)
-            QTest::mouseRelease(&c.chart, Qt::RightButton, Qt::NoModifier, last);
+        QTest::mouseRelease(&plot, button, Qt::NoModifier, last);
         const double dx =
             c.chart.xAxis->pixelToCoord(start.x()) - c.chart.xAxis->pixelToCoord(last.x());
         if (!sameRange(plot.xAxis->range(), fullX + dx))
