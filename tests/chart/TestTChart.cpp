@@ -198,6 +198,47 @@ private slots:
         }
     }
 
+    // A full legend of points keeps its rows while points come after the last, and shows the
+    // new first points once a run lands before them, also in a zoomed view, which does not
+    // look at the points to fit the axes.
+    void legendOfPointsFollowsARunLandingInFront_data() {
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("automatic range") << false;
+        QTest::newRow("zoomed") << true;
+    }
+    void legendOfPointsFollowsARunLandingInFront() {
+        QFETCH(bool, zoomed);
+        TChart chart;
+        chart.resize(400, 250);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* series = new TLineSeries(&chart, "Series4", clRed);
+        std::vector<model::RunPoint> first;
+        for (int i = 1; i <= 40; ++i)
+            first.push_back({static_cast<double>(i), static_cast<double>(i)});
+        series->addPoints(first, clGreen);
+        chart.replot();
+        if (zoomed) {
+            const QRect area = chart.axisRect()->rect();
+            drag(&chart, Qt::LeftButton, area.topLeft() + QPoint(10, 10),
+                 area.center() + QPoint(10, 10));
+            QVERIFY(!chart.isAutoRange());
+        }
+        const QList<chart::LegendRow> full = chart.legendRows();
+        QVERIFY(full.size() > 3 && full.size() < 40);
+        const model::RunPoint after[] = {{41, 7}, {42, 8}};
+        series->addPoints(after, clBlue);
+        chart.replot();
+        QCOMPARE(chart.legendRows(), full);
+        const model::RunPoint before[] = {{0.5, 99}, {43, 9}};
+        series->addPoints(before, clYellow);
+        chart.replot();
+        QList<chart::LegendRow> expected = full;
+        expected.prepend({"99", clYellow});
+        expected.removeLast();
+        QCOMPARE(chart.legendRows(), expected);
+    }
+
     // Nothing but the locale changes: the next frame writes the legend in the new one.
     void legendFollowsTheLocale() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

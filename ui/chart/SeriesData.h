@@ -51,8 +51,12 @@ public:
     const SeriesSummary& summary() const;
 
     // Changes with every change that is not an append after the last point, so that a view of
-    // the points can tell whether the points it saw are still there, at the same places.
-    std::uint64_t rewriteRevision() const noexcept { return rewriteRevision_; }
+    // the points can tell whether the points it saw are still there, at the same places. A run
+    // still waiting to be merged in is merged first.
+    std::uint64_t rewriteRevision() const {
+        settle();
+        return rewriteRevision_;
+    }
 
     // Number of points with x less than, or not greater than, the given value.
     std::size_t lowerBound(double x) const;

@@ -267,6 +267,11 @@ void TChart::updateLegend(int fit) {
     } else if (series_.size() == 1) {
         const TLineSeries* s = series_.front();
         const std::size_t shown = std::min(s->count(), static_cast<std::size_t>(fit));
+        // Points appended after the last leave the first ones as they were: the rows stay.
+        const PointRows made{s, s->data().rewriteRevision(), shown, QLocale()};
+        if (made == pointRows_)
+            return;
+        pointRows_ = made;
         for (std::size_t i = 0; i < shown; ++i) {
             QString text = valueText(s->yValue(i));
             const QString label = s->label(i);
@@ -275,6 +280,8 @@ void TChart::updateLegend(int fit) {
             rows.append({text, s->color(i)});
         }
     }
+    if (series_.size() != 1)
+        pointRows_.reset();
     // An empty legend would still draw its frame, so it is hidden until it has a row.
     legend->setVisible(!rows.isEmpty());
     legend_->setRows(rows);

@@ -117,6 +117,15 @@ private:
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> shown_;
+    // What the rows of a one-series legend, one a point, were made from.
+    struct PointRows {
+        const TLineSeries* series = nullptr;
+        std::uint64_t rewriteRevision = 0;
+        std::size_t shown = 0;
+        QLocale locale;
+        bool operator==(const PointRows&) const = default;
+    };
+    std::optional<PointRows> pointRows_;
     QString description_;
     // The plot area the axes made their ticks for, while a replot's layout is still to be
     // checked against it.
