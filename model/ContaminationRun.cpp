@@ -1,5 +1,6 @@
 #include "ContaminationRun.h"
 
+#include "ConversionError.h"
 #include "PointBuffer.h"
 #include "RunCancelled.h"
 #include "RunPhases.h"
@@ -80,7 +81,15 @@ template <class Arithmetic>
 void runIn(const FieldTexts& fields, ResultSeries& soluble, ResultSeries& suspended,
            ResultSeries& total, const ProgressHook& hook) {
     using T = typename Arithmetic::Fast;
-    auto read = [&fields](Field field) -> double { return strToInt(fields.text(field)); };
+    // A text that fails to convert names its field, so that the window can point the user to it.
+    auto read = [&fields](Field field) -> double {
+        try {
+            return strToInt(fields.text(field));
+        } catch (ConversionError& error) {
+            error.setField(field);
+            throw;
+        }
+    };
 
     double C = read(Field::Edit2);
     double D = read(Field::Edit3);

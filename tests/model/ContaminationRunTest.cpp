@@ -5,6 +5,7 @@
 #include "RecordedRun.h"
 #include "RunCancelled.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -230,6 +231,7 @@ TEST_P(BadTextTest, StopsBeforeAnyPointQuotingTheFirstBadField) {
         FAIL() << "no error";
     } catch (const model::ConversionError& e) {
         EXPECT_EQ(e.message(), "'" + b.quoted + "' is not a valid integer value");
+        EXPECT_EQ(e.field(), b.reads.back()); // the field whose text it quotes
     }
     EXPECT_EQ(fields.reads, b.reads);
     EXPECT_TRUE(soluble.points.empty());
@@ -256,5 +258,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {Field::Edit2, Field::Edit3, Field::Edit4, Field::Edit5}}),
     [](const auto& info) { return info.param.name; });
+
+// The parameters are read again for the total phase; a text that fails only then (typed while the
+// first two phases ran) is named by its field too, after their points.
+TEST_F(ContaminationRunTest, TextThatFailsOnItsSecondReadNamesItsField) {
+    struct ChangedAfterFirstRead : RecordingFields {
+        std::string text(Field field) const override {
+            const std::string first = RecordingFields::text(field);
+            return std::count(reads.begin(), reads.end(), field) > 1 && field == Field::Edit3
+                       ? "9O"
+                       : first;
+        }
+    } changing;
+    try {
+        model::ContaminationRun(changing, soluble, suspended, total).run();
+        FAIL() << "no error";
+    } catch (const model::ConversionError& e) {
+        EXPECT_EQ(e.message(), "'9O' is not a valid integer value");
+        EXPECT_EQ(e.field(), Field::Edit3);
+    }
+    EXPECT_EQ(changing.reads, std::vector<Field>(kFullReadOrder.begin(), kFullReadOrder.end() - 1));
+    EXPECT_EQ(soluble.points.size(), 89u);
+    EXPECT_EQ(suspended.points.size(), 49u);
+    EXPECT_TRUE(total.points.empty());
+}
 
 } // namespace
