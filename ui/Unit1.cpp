@@ -7,6 +7,7 @@
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
+#include "WheelScrollLatch.h"
 #include "WindowPlacement.h"
 #include "WindowShortcuts.h"
 #include "ui_Unit1.h"
@@ -50,6 +51,7 @@ TForm1::TForm1(QWidget* parent)
     for (TChart* chart : {ui_->Chart1, ui_->Chart2, ui_->Chart3})
         new ChartMenu(chart);
     new WindowShortcuts(this);
+    new WheelScrollLatch(ui_->ScrollArea, {ui_->Chart1, ui_->Chart2, ui_->Chart3});
 
     // Labels size themselves to their text, so that the substitute font never clips a caption.
     for (QLabel* label : findChildren<QLabel*>())

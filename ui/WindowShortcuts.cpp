@@ -28,8 +28,9 @@ WindowShortcuts::WindowShortcuts(QWidget* window) : QObject(window), window_(win
 
 TChart* WindowShortcuts::chartUnderMouse() const {
     const QPoint cursor = QCursor::pos();
+    // The part of a chart that shows: the rest may lie under a scroll bar or past the window.
     for (TChart* chart : ChartMenu::chartsOf(window_))
-        if (chart->isVisible() && chart->rect().contains(chart->mapFromGlobal(cursor)))
+        if (chart->isVisible() && chart->visibleRegion().contains(chart->mapFromGlobal(cursor)))
             return chart;
     return nullptr;
 }

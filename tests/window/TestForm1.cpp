@@ -6,6 +6,7 @@
 #include "TChart.h"
 #include "TLineSeries.h"
 #include "Unit1.h"
+#include "WheelScrollLatch.h"
 #include "WindowPlacement.h"
 
 #include <QAccessible>
@@ -15,7 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 #include <memory>
 
@@ -35,6 +39,8 @@ private:
         return find<TChart>(chart)->series(index);
     }
     QPushButton* button() const { return find<QPushButton>("Button1"); }
+    QScrollArea* scrollArea() const { return find<QScrollArea>("ScrollArea"); }
+    QWidget* clientArea() const { return scrollArea()->widget(); }
     void setField(const char* name, const QString& text) { find<QLineEdit>(name)->setText(text); }
     // Replaces a field's text by a paste from the clipboard, as the user's Ctrl+V would.
     void pasteInto(const char* name, const QString& text) {
@@ -52,6 +58,14 @@ private:
     // The points of one run, 1, 2, 3 ... in step order, and no second run's interleaved with them.
     static bool holdsOneRun(const TLineSeries* s) {
         return s->count() > 0 && s->xValue(s->count() - 1) == static_cast<double>(s->count());
+    }
+
+    // The window takes a size of the user's once it has found its place; without a window
+    // manager it keeps looking for a frame for a while after the show.
+    void resizeByHand(QSize size) {
+        QTRY_VERIFY_WITH_TIMEOUT((form->resize(size), form->size() == size), 5000);
+        QTest::qWait(50);
+        QCOMPARE(form->size(), size);
     }
 
     // Sends a key to whatever has the focus, as the keyboard would.
@@ -129,7 +143,10 @@ private slots:
         QFETCH(QString, buddy);
         QWidget* w = form->findChild<QWidget*>(name);
         QVERIFY(w);
-        QCOMPARE(w->parentWidget(), form.get());
+        // The form holds every component in its client area, the page of its scroll area; with
+        // nothing scrolled each stands where it would stand in the window's client area itself.
+        QCOMPARE(w->parentWidget(), clientArea());
+        QCOMPARE(w->mapTo(form.get(), QPoint(0, 0)), geometry.topLeft());
         if (auto* label = qobject_cast<QLabel*>(w)) {
             // A label keeps its place and height and takes the width its text needs.
             QCOMPARE(w->pos(), geometry.topLeft());
@@ -254,6 +271,111 @@ private slots:
         QTest::mouseClick(button(), Qt::LeftButton);
         checkStartupRun(1);
         QCOMPARE(watcher.boxes().size(), 1u);
+    }
+
+    // Scroll bars show only when the window is smaller than what the form holds, and then every
+    // component can be scrolled into view: whole where it fits in the window, and each of its
+    // corners (a chart's right and bottom edges) where it does not. The first row is the window
+    // as the screen it opens on lets it be.
+    void everyComponentCanBeScrolledTo_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as placed on this screen") << QSize();
+        QTest::newRow("the stated client size") << QSize(870, 640);
+        QTest::newRow("narrow") << QSize(600, 640);
+        QTest::newRow("low") << QSize(870, 400);
+        QTest::newRow("small") << QSize(320, 240);
+        QTest::newRow("smaller than a chart") << QSize(300, 200);
+    }
+    void everyComponentCanBeScrolledTo() {
+        QFETCH(QSize, size);
+        const QRect placed =
+            WindowPlacement::place(TForm1::kFrameGeometry, form->screen()->availableGeometry());
+        QTRY_COMPARE(form->frameGeometry(), placed);
+        if (size.isValid())
+            resizeByHand(size);
+        QScrollArea* area = scrollArea();
+        QRect extent; // what the form holds, in its client area's coordinates
+        for (QWidget* w : clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            extent |= w->geometry();
+        const QSize window = form->size();
+        const bool tooNarrow = window.width() < extent.right() + 1;
+        const bool tooLow = window.height() < extent.bottom() + 1;
+        const bool bars =
+            area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+        QCOMPARE(bars, tooNarrow || tooLow);
+        if (!bars) {
+            QCOMPARE(area->viewport()->geometry(), form->rect());
+            QCOMPARE(clientArea()->pos(), QPoint(0, 0));
+        }
+        // Scrolls so that a rectangle of the client area shows, as far as it fits.
+        const auto show = [area](const QRect& r) {
+            area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1,
+                                r.height() / 2 + 1);
+        };
+        const QSize view = area->viewport()->size();
+        for (QWidget* w : clientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = w->geometry();
+            if (r.width() < view.width() && r.height() < view.height()) {
+                show(r);
+                QVERIFY2(w->visibleRegion() == QRegion(w->rect()), qPrintable(w->objectName()));
+            }
+            for (const QPoint corner :
+                 {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+                show(QRect(corner, QSize(1, 1)));
+                QVERIFY2(w->visibleRegion().contains(w->mapFromParent(corner)),
+                         qPrintable(QStringLiteral("%1 at (%2, %3)")
+                                        .arg(w->objectName())
+                                        .arg(corner.x())
+                                        .arg(corner.y())));
+            }
+        }
+    }
+
+    // The wheel over a chart zooms it; Shift+wheel there, or the wheel where no chart is, scrolls
+    // the window, and a turn that began scrolling goes on scrolling when a chart moves under the
+    // pointer. Events come as from the window system, which passes them up the parents.
+    void wheelZoomsAChartOrScrollsTheWindow() {
+        resizeByHand(QSize(500, 300));
+        QScrollBar* bar = scrollArea()->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        auto* chart1 = find<TChart>("Chart1");
+        auto* chart2 = find<TChart>("Chart2");
+        const auto notch = [this](QPoint inWindow, Qt::KeyboardModifiers keys) {
+            QWidget* under = form->childAt(inWindow);
+            QWheelEvent wheel(under->mapFrom(form.get(), inWindow), form->mapToGlobal(inWindow),
+                              QPoint(), QPoint(0, -120), Qt::NoButton, keys, Qt::NoScrollPhase,
+                              false);
+            // Delivered as the window system's (sendEvent would pass it to `under` alone).
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QCoreApplication::instance()->notify(under, &wheel);
+        };
+        const QPoint overChart1 = chart1->mapTo(form.get(), QPoint(100, 100));
+        notch(overChart1, Qt::NoModifier);
+        QVERIFY(!chart1->isAutoRange());
+        QCOMPARE(bar->value(), 0);
+        chart1->restoreAutoRange();
+
+        notch(overChart1, Qt::ShiftModifier);
+        QVERIFY(chart1->isAutoRange());
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+
+        // Beside the button, where no chart is; as the page moves up Chart2 comes under the
+        // pointer, and the turn scrolls on to the end without zooming it.
+        const QPoint free(250, 150);
+        QCOMPARE(form->childAt(free), clientArea());
+        for (int k = 0; k < 20; ++k)
+            notch(free, Qt::NoModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(chart2->isAutoRange());
+        QVERIFY(qobject_cast<TChart*>(form->childAt(free)));
+
+        // After a pause the wheel there zooms the chart under it.
+        QTest::qWait(WheelScrollLatch::kTurnPauseMs + 100);
+        auto* under = qobject_cast<TChart*>(form->childAt(free));
+        notch(free, Qt::NoModifier);
+        QVERIFY(!under->isAutoRange());
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void secondClickInterleaves() {

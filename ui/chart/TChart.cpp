@@ -40,6 +40,9 @@ TChart::TChart(QWidget* parent)
       toolTip_(new chart::ChartToolTip(this)) {
     chart::ChartAccessible::install();
     setFocusPolicy(Qt::NoFocus);
+    // The chart library keeps every mouse event from its parent; the chart passes on only what
+    // it does not take (a wheel that is not for zooming).
+    setAttribute(Qt::WA_NoMousePropagation, false);
     // The right button scrolls by dragging and opens the menu on a plain click (menuRequested),
     // so the platform's menu-on-press must neither show here nor pass to the window.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -315,6 +318,14 @@ bool TChart::event(QEvent* event) {
         applyStyle();
         requestReplot();
         break;
+    case QEvent::FontChange:
+        // A chart made before it joins its window (in a scroll area's page) gets its font then.
+        title_->setFont(font());
+        legend->setFont(font());
+        for (QCPAxis* axis : {xAxis, yAxis})
+            axis->setTickLabelFont(font());
+        requestReplot();
+        break;
     default:
         break;
     }
@@ -368,7 +379,9 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TChart::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0) {
+    // A sideways wheel, and Shift+wheel, go on to the window around the chart: a form that does
+    // not fit scrolls with them.
+    if (notches == 0 || event->modifiers().testFlag(Qt::ShiftModifier)) {
         event->ignore();
         return;
     }
