@@ -2,6 +2,7 @@
 
 #include "ChartMenu.h"
 #include "ContaminationRun.h"
+#include "ConversionError.h"
 #include "EditFieldTexts.h"
 #include "LongRunMonitor.h"
 #include "TApplication.h"
@@ -17,9 +18,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <array>
+#include <optional>
 
 TForm1* Form1 = nullptr;
 
@@ -72,18 +76,45 @@ void TForm1::Button1Click() {
     if (busy_)
         return;
     busy_ = true;
-    TApplication::handleExceptions([this] {
-        const EditFieldTexts fields({ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5});
-        LongRunMonitor monitor(this, progressDelayMs_);
-        model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
-                                    *ui_->Chart1->series(0));
-        run.run([this, &monitor](const model::RunProgress& progress) {
-            return monitor(progress) && !closePending_;
-        });
+    // A run leaves the focus where it found it, but for a field whose text did not convert: that
+    // field gets it, its text selected to be typed over.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const std::array<QLineEdit*, 5> edits{ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4,
+                                          ui_->Edit5};
+    QLineEdit* faulty = nullptr;
+    TApplication::handleExceptions([&] {
+        try {
+            const EditFieldTexts fields({edits[0], edits[1], edits[2], edits[3], edits[4]});
+            LongRunMonitor monitor(this, progressDelayMs_);
+            model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
+                                        *ui_->Chart1->series(0));
+            run.run([this, &monitor](const model::RunProgress& progress) {
+                return monitor(progress) && !closePending_;
+            });
+        } catch (const model::ConversionError& error) {
+            if (const std::optional<model::Field> field = error.field())
+                faulty = edits[static_cast<std::size_t>(*field)];
+            throw;
+        }
     });
     busy_ = false;
-    if (closePending_)
+    if (closePending_) {
         close();
+        return;
+    }
+    if (faulty != nullptr) {
+        faulty->setFocus(Qt::OtherFocusReason);
+        faulty->selectAll();
+        // The whole field and its label, so that it is plain which field it is.
+        QRect shown = faulty->geometry();
+        for (const QLabel* label : ui_->ClientArea->findChildren<QLabel*>())
+            if (label->buddy() == faulty)
+                shown |= label->geometry();
+        ui_->ScrollArea->ensureVisible(shown.center().x(), shown.center().y(),
+                                       shown.width() / 2 + 1, shown.height() / 2 + 1);
+    } else if (focus && focus->window() == this) {
+        focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -30,8 +30,10 @@ public:
 
 public slots:
     // One contamination run from the fields' texts into the first series of the three charts.
-    // An error ends the run and goes to the application's error display. A click that arrives
-    // while a run, its progress dialog or its error box is still on the stack is dropped.
+    // An error ends the run and goes to the application's error display; once its box is closed,
+    // a field whose text did not convert has the focus with its text selected, and otherwise the
+    // focus is where it was. A click that arrives while a run, its progress dialog or its error
+    // box is still on the stack is dropped.
     void Button1Click();
 
 protected:

@@ -273,6 +273,86 @@ private slots:
         QCOMPARE(watcher.boxes().size(), 1u);
     }
 
+    // After the box of a conversion error the field whose text failed has the focus, its text
+    // selected, so that typing replaces it; after any other error the focus is where it was. The
+    // first bad field is the first read: Edit2, Edit3, Edit4, Edit5, then Edit1.
+    void focusAfterTheErrorBox_data() {
+        QTest::addColumn<QStringList>("texts"); // field, text, field, text ...
+        QTest::addColumn<QString>("focusBefore");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("letters in ph") << QStringList{"Edit4", "abc"} << "Button1"
+                                       << "Edit4";
+        QTest::newRow("empty N") << QStringList{"Edit1", ""} << "Button1"
+                                 << "Edit1";
+        QTest::newRow("N and C bad: C is read first")
+            << QStringList{"Edit1", "x", "Edit2", "y"} << "Button1"
+            << "Edit2";
+        QTest::newRow("t and D bad: D is read first")
+            << QStringList{"Edit5", "q", "Edit3", "r"} << "Button1"
+            << "Edit3";
+        QTest::newRow("N and ph hold the same text")
+            << QStringList{"Edit1", "1.5", "Edit4", "1.5"} << "Button1"
+            << "Edit4";
+        QTest::newRow("bad ph, the run started from D") << QStringList{"Edit4", "abc"} << "Edit3"
+                                                        << "Edit4";
+        QTest::newRow("t = 0: back to the button") << QStringList{"Edit5", "0"} << "Button1"
+                                                   << "Button1";
+        QTest::newRow("t = 0: back to C") << QStringList{"Edit5", "0"} << "Edit2"
+                                          << "Edit2";
+    }
+    void focusAfterTheErrorBox() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, focusBefore);
+        QFETCH(QString, focusAfter);
+        for (qsizetype k = 0; k + 1 < texts.size(); k += 2)
+            setField(texts[k].toLatin1().constData(), texts[k + 1]);
+        ModalWatcher watcher;
+        if (focusBefore == "Button1") {
+            QTest::mouseClick(button(), Qt::LeftButton);
+        } else {
+            // A run that does not start from the button, as a shortcut's would.
+            find<QLineEdit>(focusBefore.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget()->objectName(), focusBefore);
+            form->Button1Click();
+        }
+        QTRY_COMPARE(watcher.boxes().size(), 1u);
+        // The window manager gives the window back its activation once the box is gone.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            edit && focusAfter != focusBefore) {
+            QCOMPARE(edit->selectedText(), edit->text());
+            QCOMPARE(edit->cursorPosition(), edit->text().size());
+            QTest::keyClicks(edit, "7");
+            QCOMPARE(edit->text(), QStringLiteral("7"));
+        }
+        // The tab order is as it was: the cycle goes on from here.
+        const QStringList cycle{"Button1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+        const qsizetype at = cycle.indexOf(focusAfter);
+        for (qsizetype k = 1; k <= cycle.size(); ++k) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), cycle[(at + k) % cycle.size()]);
+        }
+    }
+
+    // The field at fault is scrolled into view when the window is too small to show it.
+    void fieldAtFaultIsScrolledIntoView() {
+        resizeByHand(QSize(300, 120));
+        scrollArea()->horizontalScrollBar()->setValue(
+            scrollArea()->horizontalScrollBar()->maximum());
+        setField("Edit5", "ten");
+        QWidget* edit = find<QLineEdit>("Edit5");
+        QVERIFY(edit->visibleRegion().isEmpty());
+        ModalWatcher watcher;
+        form->Button1Click();
+        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(form->focusWidget(), edit);
+        QCOMPARE(edit->visibleRegion(), QRegion(edit->rect()));
+        QWidget* label = find<QLabel>("Label5");
+        QCOMPARE(label->visibleRegion(), QRegion(label->rect()));
+    }
+
     // Scroll bars show only when the window is smaller than what the form holds, and then every
     // component can be scrolled into view: whole where it fits in the window, and each of its
     // corners (a chart's right and bottom edges) where it does not. The first row is the window
