@@ -6,7 +6,7 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the two programs need to build and run (make run, make package) ...
 PACKAGES := cmake make g++ pkgconf \
-            qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 \
+            qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 libxcb1-dev \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
             scdoc dpkg-dev file fonts-liberation2 fonts-dejavu-core
 # ... and those only the tests and benchmarks need (make test, make deps).

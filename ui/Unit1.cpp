@@ -11,6 +11,7 @@
 #include "WheelScrollLatch.h"
 #include "WindowPlacement.h"
 #include "WindowShortcuts.h"
+#include "X11IconName.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()),
       progressDelayMs_(LongRunMonitor::kDefaultDelayMs) {
     ui_->setupUi(this);
+    // The taskbar's label for the window, where the platform has one apart from the title.
+    setWindowIconText(TApplication::title());
 
     // Each chart owns its series; the first one created is the one a run fills.
     Series1 = new TLineSeries(ui_->Chart1, QStringLiteral("Series1"), clRed);
@@ -133,6 +136,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        x11::setIconName(windowHandle(), windowIconText());
         sinceShown_.start();
         fitFrame();
         frameWatch_.start();

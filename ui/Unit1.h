@@ -1,7 +1,7 @@
 // The main window: five input fields, the button that starts a contamination run, and the three
 // charts that keep every run's points. Its layout, texts, tab order and click binding come from
 // Unit1.ui, the components in a client area that scrolls when the window is smaller than it; this
-// class adds the result series and the click's behaviour.
+// class adds the result series, the click's behaviour and the window's names for the desktop.
 #pragma once
 
 #include <QElapsedTimer>
