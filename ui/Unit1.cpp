@@ -4,6 +4,7 @@
 #include "ContaminationRun.h"
 #include "ConversionError.h"
 #include "EditFieldTexts.h"
+#include "FormAccessible.h"
 #include "LongRunMonitor.h"
 #include "TApplication.h"
 #include "TChart.h"
@@ -40,6 +41,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()),
       progressDelayMs_(LongRunMonitor::kDefaultDelayMs) {
     ui_->setupUi(this);
+    FormAccessible::install();
     // The taskbar's label for the window, where the platform has one apart from the title.
     setWindowIconText(TApplication::title());
 

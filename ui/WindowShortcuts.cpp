@@ -64,8 +64,11 @@ void WindowShortcuts::chooseChart(const QString& what, const std::function<void(
     auto* menu = new QMenu(window_);
     menu->setObjectName(QStringLiteral("ChartChooser"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // A heading that says what the choice is for: not every style shows a section's text.
-    menu->addAction(tr("%1: which chart?").arg(what))->setEnabled(false);
+    // A heading that says what the choice is for: not every style shows a section's text. A
+    // screen reader gets it as the menu's name.
+    const QString heading = tr("%1: which chart?").arg(what);
+    menu->setWindowTitle(heading);
+    menu->addAction(heading)->setEnabled(false);
     menu->addSeparator();
     for (TChart* chart : ChartMenu::chartsOf(window_)) {
         QAction* item = menu->addAction(chart->caption());

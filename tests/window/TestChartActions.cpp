@@ -8,6 +8,7 @@
 #include "TLineSeries.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -314,6 +315,62 @@ private slots:
         QVERIFY(form->isVisible());
         QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
+    }
+
+    // A screen reader sees the main window as a frame, and an open menu among the application's
+    // windows, named after what it is for and its items named as they read: a chart's menu, and
+    // the choice of a chart. Closed, the menu is gone from the tree.
+    void openMenusAreInTheAccessibleTree_data() {
+        QTest::addColumn<QString>("chart"); // under the mouse, or none
+        QTest::addColumn<QString>("menuName");
+        QTest::newRow("chart menu") << "Chart3"
+                                    << "Взвешенных частиц";
+        QTest::newRow("choice of a chart") << ""
+                                           << "The chart's menu: which chart?";
+    }
+    void openMenusAreInTheAccessibleTree() {
+        QFETCH(QString, chart);
+        QFETCH(QString, menuName);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Form1"));
+        QAccessibleInterface* application = window->parent();
+        QCOMPARE(application->role(), QAccessible::Application);
+        QCOMPARE(application->indexOfChild(window), 0);
+        const int closedChildren = application->childCount();
+
+        if (chart.isEmpty())
+            hover(find<QPushButton>("Button1"));
+        else
+            hover(find<TChart>(chart.toLatin1().constData()));
+        key(QKeySequence(Qt::Key_Menu));
+        QMenu* menu = openPopup();
+        QVERIFY(menu);
+        QCOMPARE(application->childCount(), closedChildren + 1);
+        QAccessibleInterface* shown = application->child(closedChildren);
+        QVERIFY(shown);
+        QCOMPARE(shown->object(), menu);
+        QCOMPARE(shown->role(), QAccessible::PopupMenu);
+        QCOMPARE(shown->text(QAccessible::Name), menuName);
+        QCOMPARE(shown->parent(), application);
+        QCOMPARE(application->indexOfChild(shown), closedChildren);
+        QStringList items;
+        for (int k = 0; k < shown->childCount(); ++k)
+            if (shown->child(k)->role() == QAccessible::MenuItem)
+                items << shown->child(k)->text(QAccessible::Name);
+        if (chart.isEmpty()) {
+            QCOMPARE(items, (QStringList{"The chart's menu: which chart?", "Общее",
+                                         "Растворимых веществ", "Взвешенных частиц"}));
+        } else {
+            QStringList texts;
+            for (const ChartMenu::Action action : ChartMenu::kActions)
+                texts << ChartMenu::text(action);
+            QCOMPARE(items, texts);
+        }
+        menu->close();
+        QTRY_COMPARE(application->childCount(), closedChildren);
+        QCOMPARE(application->child(closedChildren), nullptr);
     }
 
     void tabCycleSkipsTheCharts() {

@@ -92,6 +92,7 @@ std::unique_ptr<QMenu> ChartMenu::create(TChart* chart) {
     auto menu = std::make_unique<QMenu>(chart);
     menu->setObjectName(QStringLiteral("ChartMenu"));
     menu->setTitle(chart->caption());
+    menu->setWindowTitle(chart->caption()); // the menu's name to a screen reader
     for (const Action action : kActions) {
         if (action == Action::CopyImage || action == Action::ClearChart)
             menu->addSeparator();
