@@ -81,6 +81,11 @@ class InstalledTree(unittest.TestCase):
             keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual((keys["Name"], keys["Exec"], keys["Icon"], keys["StartupWMClass"]),
                          ("contamination", "contamination", APP_ID, "contamination"))
+        # Found by Russian words too, and named and described in Russian to a Russian desktop.
+        for key in ("Name[ru]", "GenericName[ru]", "Comment[ru]", "Keywords", "Keywords[ru]"):
+            self.assertTrue(keys.get(key), key)
+        self.assertTrue(all(re.search("[а-яё]", keys[key]) for key in
+                            ("GenericName[ru]", "Comment[ru]", "Keywords[ru]")))
 
     def test_metainfo_is_valid_and_carries_the_version(self):
         metainfo = self.path(f"share/metainfo/{APP_ID}.metainfo.xml")
@@ -104,6 +109,10 @@ class InstalledTree(unittest.TestCase):
                 text = re.sub(".\b", "", result.stdout)  # the terminal's bold and underline
                 for section in sections:
                     self.assertIn(section, text)
+                # The footer names the package and its version, and the page.
+                footer = text.rstrip().splitlines()[-1].split()
+                self.assertEqual((footer[0], footer[1], footer[-1]),
+                                 ("contamination", version_of_project(), f"{page}(1)"))
 
 
 if __name__ == "__main__":
