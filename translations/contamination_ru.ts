@@ -213,6 +213,14 @@ Load %4</source>
         <source>Keys and mouse</source>
         <translation>Клавиши и мышь</translation>
     </message>
+    <message>
+        <source>Shift+Wheel</source>
+        <translation>Shift+колесо</translation>
+    </message>
+    <message>
+        <source>Scroll the window, when it is smaller than its contents</source>
+        <translation>Прокрутка окна, если оно меньше содержимого</translation>
+    </message>
 </context>
 <context>
     <name>chart</name>

@@ -108,6 +108,7 @@ QString WindowShortcuts::helpText() {
     mouse += row(tr("Left drag up or left"), tr("Show everything again"));
     mouse += row(tr("Right drag"), tr("Scroll"));
     mouse += row(tr("Wheel"), tr("Zoom around the mouse"));
+    mouse += row(tr("Shift+Wheel"), tr("Scroll the window, when it is smaller than its contents"));
     mouse += row(tr("Double click"), tr("Show everything again"));
     mouse += row(tr("Right click"), tr("The chart's menu"));
     const QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">%1</table>");
