@@ -15,3 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # add_test() and gtest_discover_tests() run the built executables through this.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${CONTAMINATION_ARM64_ROOT})
+
+# The JSON library is header-only and the same for every machine; the host's copy is used.
+set(CONTAMINATION_HOST_JSON_HEADERS /usr/include/nlohmann)

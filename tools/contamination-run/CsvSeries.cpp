@@ -1,22 +1,34 @@
 #include "CsvSeries.h"
 
-#include "OutputClosed.h"
 #include "PointText.h"
 
 #include <algorithm>
-#include <cerrno>
+
+void CsvSeries::append(model::RunPoint point) {
+    // A prefix longer than the room is written in two parts; a run's is a few characters.
+    char row[64 + 2 * model::kPointTextChars + 2];
+    char* p = row;
+    std::string& rows = sink_.rows();
+    if (prefix_.size() <= 64)
+        p = std::copy(prefix_.begin(), prefix_.end(), p);
+    else
+        rows += prefix_;
+    p = model::writeStepText(p, point.x);
+    *p++ = ',';
+    p = model::writeLoadText(p, point.y);
+    *p++ = '\n';
+    rows.append(row, static_cast<std::size_t>(p - row));
+}
 
 std::size_t CsvSeries::addPoint(double x, double y, std::string_view, TColor) {
-    row_.resize(phase_.size() + 2 * model::kPointTextChars + 3);
-    char* p = std::copy(phase_.begin(), phase_.end(), row_.data());
-    *p++ = ',';
-    p = model::writeStepText(p, x);
-    *p++ = ',';
-    p = model::writeLoadText(p, y);
-    *p++ = '\n';
-    const char* row = row_.data();
-    const auto length = static_cast<std::size_t>(p - row);
-    if (std::fwrite(row, 1, length, out_) != length)
-        throw OutputClosed(errno);
+    append({x, y});
+    sink_.flushIfFull();
     return count_++;
+}
+
+void CsvSeries::addPoints(std::span<const model::RunPoint> points, TColor) {
+    for (const model::RunPoint& point : points)
+        append(point);
+    count_ += points.size();
+    sink_.flushIfFull();
 }

@@ -1,0 +1,201 @@
+#include "Sweep.h"
+
+#include "CsvSeries.h"
+#include "RowSink.h"
+#include "Shown.h"
+#include "SummaryRows.h"
+#include "SummarySeries.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How often the writing thread asks the stop check while it waits.
+constexpr std::chrono::milliseconds kStopPoll(10);
+
+} // namespace
+
+// A worker's output for one row, handed to the sweep block by block.
+class Sweep::SlotSink : public RowSink {
+public:
+    SlotSink(Sweep& sweep, std::size_t row) : sweep_(sweep), row_(row) {}
+
+protected:
+    void take(std::string& rows) override { sweep_.submit(row_, rows); }
+
+private:
+    Sweep& sweep_;
+    std::size_t row_;
+};
+
+Sweep::Sweep(const SweepRows& rows, const Settings& settings, std::FILE* out, std::FILE* err,
+             const tool::StopCheck& stop)
+    : rows_(rows), settings_(settings), out_(out), err_(err), stop_(stop),
+      window_(2 * std::max(1u, settings.jobs)), slots_(window_) {}
+
+void Sweep::submit(std::size_t row, std::string& rows) {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[row % window_];
+    slot.bytes += rows.size();
+    slot.blocks.push_back(std::move(rows));
+    if (row == head_)
+        writerWake_.notify_one();
+    workerWake_.wait(
+        lock, [&] { return row == head_ || slot.bytes <= kRunBufferBytes || stopping_.load(); });
+}
+
+void Sweep::finish(std::size_t row, std::string& rows, model::RunRecord&& record) {
+    std::lock_guard lock(mutex_);
+    Slot& slot = slots_[row % window_];
+    if (!rows.empty()) {
+        slot.bytes += rows.size();
+        slot.blocks.push_back(std::move(rows));
+    }
+    slot.record = std::move(record);
+    slot.done = true;
+    if (row == head_)
+        writerWake_.notify_one();
+}
+
+void Sweep::runRow(std::size_t row) {
+    const std::uint64_t number = rows_.number(row);
+    const std::string prefix = std::to_string(number) + ',';
+    model::RunOptions options;
+    options.hook = [this](const model::RunProgress&) { return !stopping_.load(); };
+    options.maxPoints = settings_.maxPoints;
+    options.stop = rows_.stop(row);
+
+    SlotSink sink(*this, row);
+    model::RunRecord record;
+    if (settings_.summary) {
+        std::array<model::SummarySeries, 3> phases;
+        record =
+            model::performRun(number, rows_.texts(row), phases[0], phases[1], phases[2], options);
+        sink.rows() += summaryRows(prefix, phases);
+    } else {
+        sink.flush(); // reserves the first block
+        CsvSeries soluble(prefix + "soluble,", sink), suspended(prefix + "suspended,", sink),
+            total(prefix + "total,", sink);
+        record = model::performRun(number, rows_.texts(row), soluble, suspended, total, options);
+    }
+    finish(row, sink.rows(), std::move(record));
+}
+
+void Sweep::work() {
+    try {
+        for (;;) {
+            std::size_t row;
+            {
+                std::unique_lock lock(mutex_);
+                workerWake_.wait(lock, [&] {
+                    return stopping_.load() || next_ >= rows_.size() || next_ < head_ + window_;
+                });
+                if (stopping_.load() || next_ >= rows_.size())
+                    return;
+                row = next_++;
+                slots_[row % window_].started = true;
+            }
+            runRow(row);
+        }
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!failure_)
+            failure_ = std::current_exception();
+        stopping_ = true;
+        workerWake_.notify_all();
+        writerWake_.notify_all();
+    }
+}
+
+void Sweep::stopAll() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    workerWake_.notify_all();
+}
+
+void Sweep::askStop(Result& result) {
+    if (result.stopStatus != 0 || !stop_)
+        return;
+    result.stopStatus = stop_();
+    if (result.stopStatus != 0)
+        stopAll();
+}
+
+void Sweep::writeBlock(const std::string& block, Result& result) {
+    if (result.writeError != 0)
+        return;
+    errno = 0;
+    if (std::fwrite(block.data(), 1, block.size(), out_) != block.size())
+        result.writeError = errno != 0 ? errno : EIO;
+}
+
+void Sweep::report(const model::RunRecord& record, Result& result) {
+    const bool failed =
+        record.outcome == model::RunOutcome::Error || record.outcome == model::RunOutcome::Budget;
+    if (failed) {
+        result.anyFailed = true;
+        // The run's rows come first where both streams go to one terminal or file.
+        std::fflush(out_);
+        const std::string line = "contamination-run: run " + std::to_string(record.number) + ": " +
+                                 shown(record.message) + "\n";
+        std::fwrite(line.data(), 1, line.size(), err_);
+    }
+    if (settings_.keepRecords)
+        result.records.push_back(record);
+}
+
+Sweep::Result Sweep::run() {
+    Result result;
+    if (settings_.header)
+        writeBlock(settings_.summary
+                       ? "run,phase,points,first_step,first_load,last_step,last_load\n"
+                       : "run,phase,step,load\n",
+                   result);
+
+    std::vector<std::jthread> workers;
+    const std::size_t count = std::min<std::size_t>(std::max(1u, settings_.jobs), rows_.size());
+    for (std::size_t k = 0; k < count; ++k)
+        workers.emplace_back([this] { work(); });
+
+    std::unique_lock lock(mutex_);
+    while (head_ < rows_.size() && result.writeError == 0 && !failure_) {
+        Slot& slot = slots_[head_ % window_];
+        if (stopping_.load() && !slot.started)
+            break;
+        if (slot.blocks.empty() && !slot.done) {
+            writerWake_.wait_for(lock, kStopPoll);
+            lock.unlock();
+            askStop(result);
+            lock.lock();
+            continue;
+        }
+        std::deque<std::string> blocks;
+        blocks.swap(slot.blocks);
+        slot.bytes = 0;
+        const bool done = slot.done;
+        lock.unlock();
+        for (const std::string& block : blocks)
+            writeBlock(block, result);
+        askStop(result);
+        if (done)
+            report(slot.record, result);
+        lock.lock();
+        if (done) {
+            slot = Slot{};
+            ++head_;
+            workerWake_.notify_all();
+            if (stopping_.load())
+                break;
+        }
+    }
+    lock.unlock();
+    stopAll();
+    for (std::jthread& worker : workers)
+        worker.join();
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return result;
+}
