@@ -8,11 +8,11 @@ JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ pkgconf \
             qt6-base-dev qt6-svg-dev libqcustomplot-dev libqcustomplot2.1-qt6 libxcb1-dev \
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-            scdoc dpkg-dev file fonts-liberation2 fonts-dejavu-core
+            scdoc dpkg-dev file fonts-liberation2 fonts-dejavu-core nlohmann-json3-dev
 # ... and those only the tests and benchmarks need (make test, make deps).
 TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
             xvfb xauth xdotool xclip x11-apps x11-utils openbox \
-            desktop-file-utils appstream man-db lintian at-spi2-core python3-pyatspi
+            desktop-file-utils appstream man-db lintian at-spi2-core python3-pyatspi parallel
 # ... and those the arm64 build and its emulated tests need (make test-arm64), which make test
 # runs on x86-64; an arm64 machine runs the same tests natively.
 ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user
@@ -69,7 +69,7 @@ test: build fuzz-build
 # The model, its tests and contamination-run cross-built for arm64 into build-arm64/ and run
 # through qemu-user: the software extended arithmetic as a machine without an x87 uses it.
 test-arm64:
-	$(call install_missing,cmake make python3 libgtest-dev $(ARM64_PACKAGES))
+	$(call install_missing,cmake make python3 libgtest-dev nlohmann-json3-dev parallel $(ARM64_PACKAGES))
 	cmake --preset arm64 $(CMAKE_EXTRA)
 	cmake --build --preset arm64 -j $(JOBS)
 	ctest --preset arm64 -j $(JOBS)

@@ -29,7 +29,7 @@ const Json& member(const Json& object, std::string_view name, Json::value_t kind
         refuse(where + quotedName(name) + " is missing");
     const bool unsignedWanted = kind == Json::value_t::number_unsigned;
     if (unsignedWanted ? !it->is_number_unsigned() : it->type() != kind) {
-        const char* what = unsignedWanted                  ? "a whole number of at least 0"
+        const char* what = unsignedWanted                  ? "a whole number"
                            : kind == Json::value_t::string ? "a text"
                            : kind == Json::value_t::array  ? "a list"
                                                            : "an object";
