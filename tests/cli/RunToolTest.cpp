@@ -3,10 +3,16 @@
 
 #include "RunTool.h"
 
+#include "ToolFiles.h"
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -108,6 +114,157 @@ TEST(RunTool, FailedWritesAreReported) {
         EXPECT_EQ(contents(err.get()),
                   "contamination-run: cannot write the output: No space left on device\n");
     }
+}
+
+} // namespace
+
+namespace {
+
+// Files that live in memory: a test's inputs, and the sessions the tool commits.
+class MemoryFiles : public ToolFiles {
+public:
+    std::string read(const std::string& path) const override {
+        const auto it = inputs.find(path);
+        if (it == inputs.end())
+            throw std::system_error(ENOENT, std::generic_category());
+        return it->second;
+    }
+    std::unique_ptr<PendingFile> create(const std::string& path) const override {
+        if (path.starts_with("/unwritable/"))
+            throw std::system_error(EACCES, std::generic_category());
+        return std::make_unique<Pending>(const_cast<MemoryFiles&>(*this), path);
+    }
+
+    std::map<std::string, std::string> inputs;
+    std::map<std::string, std::string> committed;
+
+private:
+    struct Pending : PendingFile {
+        Pending(MemoryFiles& files, std::string path) : files(files), path(std::move(path)) {}
+        void commit(std::string_view content) override { files.committed[path] = content; }
+        MemoryFiles& files;
+        std::string path;
+    };
+};
+
+const std::string kSweep = "N,C,D,ph,t\n300,100,90,5,10\n300,100,abc,5,10\n"
+                           "300,100,90,5,0\n300,100,90,5,-10\n\" 300\",$64,0x5A,+5,10\n";
+
+struct Sweep {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Sweep sweep(const std::vector<std::string>& args, MemoryFiles& files,
+            const tool::StopCheck& stop = {}) {
+    File out(std::tmpfile()), err(std::tmpfile());
+    tool::ToolContext context;
+    context.in = nullptr;
+    context.out = out.get();
+    context.err = err.get();
+    context.stop = stop;
+    context.files = &files;
+    context.cores = 3;
+    const int status = tool::runTool(args, context);
+    return {status, contents(out.get()), contents(err.get())};
+}
+
+TEST(RunToolSweep, TheSameBytesForAnyNumberOfJobs) {
+    MemoryFiles files;
+    files.inputs["sweep.csv"] = kSweep;
+    const Sweep one = sweep({"--runs", "sweep.csv", "--max-points", "5000", "--jobs", "1"}, files);
+    EXPECT_EQ(one.status, tool::kExitFailure);
+    EXPECT_EQ(one.err, "contamination-run: run 2: 'abc' is not a valid integer value\n"
+                       "contamination-run: run 3: Invalid floating point operation\n"
+                       "contamination-run: run 4: the total phase reached the point budget of "
+                       "5000 points\n");
+    EXPECT_TRUE(one.out.starts_with("run,phase,step,load\n1,soluble,1,199.99988888888888\n"));
+    for (const char* jobs : {"2", "8", "64"}) {
+        const Sweep many =
+            sweep({"--runs", "sweep.csv", "--max-points", "5000", "--jobs", jobs}, files);
+        EXPECT_EQ(many.status, one.status) << jobs;
+        EXPECT_EQ(many.out, one.out) << jobs;
+        EXPECT_EQ(many.err, one.err) << jobs;
+    }
+}
+
+TEST(RunToolSweep, ASessionIsCommittedAndReplaysTheSweep) {
+    MemoryFiles files;
+    files.inputs["sweep.csv"] = kSweep;
+    const Sweep first = sweep({"--runs", "sweep.csv", "--summary", "--session", "s.ctm"}, files);
+    ASSERT_EQ(files.committed.count("s.ctm"), 1u);
+    // The session's own budget, the most a window's series holds, stopped the endless run.
+    EXPECT_NE(first.err.find("run 4: the total phase reached the point budget of 10000000 points"),
+              std::string::npos);
+    files.inputs["s.ctm"] = files.committed["s.ctm"];
+    const Sweep replay = sweep({"--runs", "s.ctm", "--summary"}, files);
+    EXPECT_EQ(replay.out, first.out);
+    EXPECT_EQ(replay.err, first.err);
+    EXPECT_EQ(replay.status, first.status);
+}
+
+TEST(RunToolSweep, ASessionThatCannotBeWrittenStopsTheSweepBeforeItsRuns) {
+    MemoryFiles files;
+    files.inputs["sweep.csv"] = kSweep;
+    const Sweep r = sweep({"--runs", "sweep.csv", "--session", "/unwritable/s.ctm"}, files);
+    EXPECT_EQ(r.status, tool::kExitFailure);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "contamination-run: cannot write the session '/unwritable/s.ctm': "
+                     "Permission denied\n");
+}
+
+TEST(RunToolSweep, TheStopCheckEndsTheSweepAfterTheRunBeingWritten) {
+    MemoryFiles files;
+    files.inputs["sweep.csv"] = "N,C,D,ph,t\n300,100,90,5,10\n300,100,90,5,-10\n"
+                                "300,100,90,5,10\n300,100,90,5,-10\n";
+    std::atomic<int> calls = 0;
+    const Sweep r = sweep({"--runs", "sweep.csv", "--jobs", "4", "--session", "s.ctm"}, files,
+                          [&] { return ++calls > 30 ? 130 : 0; });
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err, "");
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    // The endless second run is the one being written; the runs after it are not written.
+    EXPECT_TRUE(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1).starts_with("2,total,"));
+    EXPECT_EQ(r.out.find("\n3,"), std::string::npos);
+    files.inputs["s.ctm"] = files.committed.at("s.ctm");
+    EXPECT_EQ(sweep({"--runs", "s.ctm"}, files).out, r.out);
+}
+
+TEST(RunToolSweep, AFailedWriteEndsTheSweep) {
+    MemoryFiles files;
+    std::string many = "N,C,D,ph,t\n";
+    for (int k = 0; k < 500; ++k)
+        many += "300,100,90,5,10\n";
+    files.inputs["sweep.csv"] = many;
+    File full(std::fopen("/dev/full", "w")), err(std::tmpfile());
+    ASSERT_TRUE(full);
+    tool::ToolContext context;
+    context.out = full.get();
+    context.err = err.get();
+    context.files = &files;
+    const std::vector<std::string> args = {"--runs", "sweep.csv", "--jobs", "4"};
+    EXPECT_EQ(tool::runTool(args, context), tool::kExitFailure);
+    EXPECT_EQ(contents(err.get()),
+              "contamination-run: cannot write the output: No space left on device\n");
+}
+
+TEST(RunToolSweep, ReadsStandardInputAndNamesItInMessages) {
+    MemoryFiles files;
+    File in(std::tmpfile()), out(std::tmpfile()), err(std::tmpfile());
+    std::fputs("N,C,D,ph,t\n1,2,3,4\n", in.get());
+    std::rewind(in.get());
+    tool::ToolContext context;
+    context.in = in.get();
+    context.out = out.get();
+    context.err = err.get();
+    context.files = &files;
+    const std::vector<std::string> args = {"--runs", "-"};
+    EXPECT_EQ(tool::runTool(args, context), tool::kExitUsage);
+    EXPECT_EQ(contents(out.get()), "");
+    EXPECT_EQ(contents(err.get()),
+              "contamination-run: standard input: line 2: expected 5 fields, got 4\n");
 }
 
 } // namespace
