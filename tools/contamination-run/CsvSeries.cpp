@@ -27,8 +27,10 @@ std::size_t CsvSeries::addPoint(double x, double y, std::string_view, TColor) {
 }
 
 void CsvSeries::addPoints(std::span<const model::RunPoint> points, TColor) {
-    for (const model::RunPoint& point : points)
+    // Row by row, so that a block never outgrows the room its sink gave it.
+    for (const model::RunPoint& point : points) {
         append(point);
+        sink_.flushIfFull();
+    }
     count_ += points.size();
-    sink_.flushIfFull();
 }

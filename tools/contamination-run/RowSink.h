@@ -1,5 +1,6 @@
-// Where a run's CSV rows go: series append whole rows to rows(), and a block of them goes on to
-// take() once it holds kBlockBytes, so the destination sees whole rows only, in order.
+// Where a run's CSV rows go: series append whole rows to rows() and call flushIfFull(), and a
+// block of them goes on to take() once it holds kBlockBytes, so the destination sees whole rows
+// only, in order, in blocks that fit the room reserved for them.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 class RowSink {
 public:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
+    // A block and the longest row a series appends after it is full.
+    static constexpr std::size_t kBlockRoom = kBlockBytes + 4096;
 
     virtual ~RowSink() = default;
 
@@ -23,11 +26,11 @@ public:
         if (!rows_.empty())
             take(rows_);
         rows_.clear();
-        rows_.reserve(kBlockBytes + kBlockBytes / 4);
+        rows_.reserve(kBlockRoom);
     }
 
 protected:
-    // Takes a block of whole rows; it may move the text away.
+    // Takes a block of whole rows; it may move the text away, or swap in another string to fill.
     virtual void take(std::string& rows) = 0;
 
 private:

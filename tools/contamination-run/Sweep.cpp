@@ -41,10 +41,18 @@ void Sweep::submit(std::size_t row, std::string& rows) {
     Slot& slot = slots_[row % window_];
     slot.bytes += rows.size();
     slot.blocks.push_back(std::move(rows));
+    rows.clear();
+    if (!spare_.empty()) {
+        rows.swap(spare_.back());
+        spare_.pop_back();
+    }
     if (row == head_)
         writerWake_.notify_one();
-    workerWake_.wait(
-        lock, [&] { return row == head_ || slot.bytes <= kRunBufferBytes || stopping_.load(); });
+    while (slot.bytes > kRunBufferBytes && !stopping_.load()) {
+        slot.waiting = true;
+        workerWake_.wait(lock);
+    }
+    slot.waiting = false;
 }
 
 void Sweep::finish(std::size_t row, std::string& rows, model::RunRecord&& record) {
@@ -175,6 +183,8 @@ Sweep::Result Sweep::run() {
         std::deque<std::string> blocks;
         blocks.swap(slot.blocks);
         slot.bytes = 0;
+        if (slot.waiting)
+            workerWake_.notify_all();
         const bool done = slot.done;
         lock.unlock();
         for (const std::string& block : blocks)
@@ -183,6 +193,11 @@ Sweep::Result Sweep::run() {
         if (done)
             report(slot.record, result);
         lock.lock();
+        for (std::string& block : blocks)
+            if (spare_.size() < 2 * window_ && block.capacity() >= RowSink::kBlockRoom) {
+                block.clear();
+                spare_.push_back(std::move(block));
+            }
         if (done) {
             slot = Slot{};
             ++head_;

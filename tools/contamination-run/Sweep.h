@@ -1,10 +1,10 @@
 // Runs the rows of a sweep on worker threads and writes their output in input order, so that
 // stdout and stderr get the same bytes for any number of jobs. At most 2 x jobs runs are under
-// way or waiting to be written; a run that is not yet being written holds at most kRunBufferBytes
-// of output and then waits for its turn, and a run that finished early keeps the runs 2 x jobs
-// ahead of the one being written from starting. So the output waiting in memory stays under
+// way or waiting to be written: a run that finished early keeps the runs 2 x jobs ahead of the
+// one being written from starting, and a run that holds kRunBufferBytes of output not yet
+// written waits until the writer has taken it. So the output waiting in memory stays under
 // 2 x jobs x the largest run's output, and under 2 x jobs x kRunBufferBytes however long the
-// runs are.
+// runs are, also where the output is written slowly.
 #pragma once
 
 #include "PerformRun.h"
@@ -59,13 +59,14 @@ private:
         bool done = false;
         std::deque<std::string> blocks;
         std::size_t bytes = 0;
+        bool waiting = false; // its worker waits for the writer to take its blocks
         model::RunRecord record;
     };
 
     void work();
     void runRow(std::size_t row);
-    // Called by a worker with a block of its row's output; waits while the row is not the one
-    // being written and holds more than kRunBufferBytes.
+    // Called by a worker with a block of its row's output, which it replaces with a block the
+    // writer is done with; waits while the row holds more than kRunBufferBytes not yet written.
     void submit(std::size_t row, std::string& rows);
     void finish(std::size_t row, std::string& rows, model::RunRecord&& record);
     void writeBlock(const std::string& block, Result& result);
@@ -84,6 +85,9 @@ private:
     std::condition_variable writerWake_;
     std::condition_variable workerWake_;
     std::vector<Slot> slots_; // row r in slots_[r % window_]
+    // Written blocks kept for the workers to fill again, so that their memory is not given back
+    // and taken again, in another thread, for every block.
+    std::vector<std::string> spare_;
     std::size_t next_ = 0;    // the next row a worker takes
     std::size_t head_ = 0;    // the row being written
     std::atomic<bool> stopping_{false};

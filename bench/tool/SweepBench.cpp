@@ -1,0 +1,211 @@
+// A sweep of 2,000 runs of 10,000 to 200,000 points each on 1, 2, 4, 8 and 15 jobs. Every
+// iteration runs the same sweep on one job too, right before, so that each speed-up is measured
+// against one job under the same load from elsewhere; "speedup" is their ratio over all
+// iterations and "load" the machine's load average when the benchmark ended. The output goes to
+// /dev/null; once for each number of jobs it goes to a hash first, and a sweep whose bytes differ
+// from one job's fails the benchmark. PeakMemory runs the program itself and compares its peak
+// resident memory with the bound --help states: 64 MiB + 2 x jobs x the largest run's output.
+#include "RunTool.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 2000;
+
+// N = 2147483647, C = 0, D = 1 and t = 1 leave the soluble and total phases without a point, and
+// the suspended phase makes 10 ph - 1 points, its load never running out.
+std::string sweepFile() {
+    static const std::string path = [] {
+        std::string name = "/tmp/sweep-bench-XXXXXX";
+        const int fd = mkstemp(name.data());
+        std::mt19937 random(21);
+        std::uniform_int_distribution<int> ph(1000, 20000);
+        std::string text = "N,C,D,ph,t\n";
+        for (int k = 0; k < kRuns; ++k)
+            text += "2147483647,0,1," + std::to_string(ph(random)) + ",1\n";
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+        close(fd);
+        std::atexit([] { unlink(path.c_str()); });
+        return name;
+    }();
+    return path;
+}
+
+std::vector<std::string> arguments(int jobs, bool summary) {
+    std::vector<std::string> args = {"--runs", sweepFile(), "--jobs", std::to_string(jobs)};
+    if (summary)
+        args.push_back("--summary");
+    return args;
+}
+
+// Runs the sweep into the stream and returns the seconds it took.
+double timedSweep(int jobs, bool summary, std::FILE* out) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = tool::runTool(arguments(jobs, summary), out, stderr);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (status != tool::kExitOk)
+        std::abort();
+    return took.count();
+}
+
+// A stream that keeps only a hash and a count of what is written to it.
+struct Digest {
+    std::uint64_t hash = 1469598103934665603u;
+    std::uint64_t bytes = 0;
+    bool operator==(const Digest&) const = default;
+};
+
+Digest computeDigest(int jobs, bool summary) {
+    Digest digest;
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
+        auto& d = *static_cast<Digest*>(cookie);
+        for (std::size_t k = 0; k < size; ++k)
+            d.hash = (d.hash ^ static_cast<unsigned char>(data[k])) * 1099511628211u;
+        d.bytes += size;
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE* out = fopencookie(&digest, "w", io);
+    timedSweep(jobs, summary, out);
+    std::fclose(out);
+    return digest;
+}
+
+Digest digestOf(int jobs, bool summary) {
+    static const Digest one[2] = {computeDigest(1, false), computeDigest(1, true)};
+    return jobs == 1 ? one[summary] : computeDigest(jobs, summary);
+}
+
+// /dev/null as it is: opened without O_CREAT, so that a missing device is never replaced by a
+// regular file that fills the disk.
+std::FILE* openNull() {
+    const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        std::abort();
+    return fdopen(fd, "w");
+}
+
+void Scaling(benchmark::State& state, bool summary) {
+    const int jobs = static_cast<int>(state.range(0));
+    if (!(digestOf(jobs, summary) == digestOf(1, summary))) {
+        state.SkipWithError("the output differs from that of one job");
+        return;
+    }
+    std::FILE* null = openNull();
+    double one = 0, many = 0;
+    for (auto _ : state) {
+        one += timedSweep(1, summary, null);
+        const double took = timedSweep(jobs, summary, null);
+        many += took;
+        state.SetIterationTime(took);
+    }
+    std::fclose(null);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["speedup"] = one / many;
+    state.counters["one_job_s"] = one / static_cast<double>(state.iterations());
+    state.counters["load"] = load[0];
+    state.counters["runs/s"] = benchmark::Counter(kRuns * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+// The program itself on the sweep, its output to /dev/null: its peak resident memory as GNU time
+// measures it. Measured here, the child's peak would start from this process's size, which exec
+// carries over into the peak it reports; time's own child starts from time's.
+double peakMiB(const std::vector<std::string>& args) {
+    char report[] = "/tmp/sweep-bench-peak-XXXXXX";
+    const int fd = mkstemp(report);
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    std::vector<std::string> argv = {"/usr/bin/time",          "-f", "%M", "-o", report,
+                                     CONTAMINATION_RUN_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0)
+        std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::FILE* f = std::fopen(report, "r");
+    double kib = 0;
+    if (f == nullptr || std::fscanf(f, "%lf", &kib) != 1 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        std::abort();
+    std::fclose(f);
+    unlink(report);
+    return kib / 1024.0;
+}
+
+void PeakMemory(benchmark::State& state) {
+    const int jobs = static_cast<int>(state.range(0));
+    // The largest run: ph = 20000 at most, 199,999 points.
+    const Digest largest = [] {
+        Digest digest;
+        cookie_io_functions_t io{};
+        io.write = [](void* cookie, const char*, std::size_t size) -> ssize_t {
+            static_cast<Digest*>(cookie)->bytes += size;
+            return static_cast<ssize_t>(size);
+        };
+        std::FILE* out = fopencookie(&digest, "w", io);
+        const std::vector<std::string> args = {"--no-header", "--",    "2147483647", "0",
+                                               "1",           "20000", "1"};
+        tool::runTool(args, out, stderr);
+        std::fclose(out);
+        return digest;
+    }();
+    const double bound = 64 + 2.0 * jobs * static_cast<double>(largest.bytes) / (1 << 20);
+    double peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, peakMiB(arguments(jobs, false)));
+    state.counters["peak_MiB"] = peak;
+    state.counters["bound_MiB"] = bound;
+    state.counters["largest_run_MiB"] = static_cast<double>(largest.bytes) / (1 << 20);
+    if (peak >= bound)
+        state.SkipWithError("the peak memory passed the stated bound");
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Scaling, summary, true)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scaling, every_point, false)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(15)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakMemory)->Arg(1)->Arg(4)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
