@@ -1,15 +1,26 @@
-// Fuzzes the batch tool's command line: the input, split at NUL bytes, is the argument vector.
-// Whatever it holds, the tool must not crash and must end in one of its stated ways: a usage error
-// (status 2, one line and the hint on stderr, nothing on stdout), help or version text, or a run
-// whose output is whole CSV rows, ending normally, with a run error, or stopped by the check.
+// Fuzzes the batch tool's command line: the input up to its first \x1e byte, split at NUL bytes,
+// is the argument vector, and what follows that byte is the content of every file the arguments
+// name and of standard input, so that --runs reads fuzzed sweeps and sessions. Files live in
+// memory: the tool never touches the file system here. Whatever the input holds, the tool must
+// not crash and must end in one of its stated ways: a usage error or a malformed input (status
+// 2, one line and maybe the hint on stderr, nothing on stdout), help or version text, or runs
+// whose output is whole CSV rows, ending normally, with a run error, or stopped by the check;
+// a session it writes must read back.
 #include "RunTool.h"
+#include "SessionError.h"
+#include "SessionReader.h"
+#include "ToolFiles.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -49,6 +60,36 @@ private:
     std::FILE* stream_;
 };
 
+// Every file holds the fuzzed content; a session the tool commits must read back.
+class FuzzFiles : public ToolFiles {
+public:
+    explicit FuzzFiles(std::string content) : content_(std::move(content)) {}
+
+    std::string read(const std::string& path) const override {
+        if (path.empty() || path.back() == '/')
+            throw std::system_error(EISDIR, std::generic_category());
+        return content_;
+    }
+    std::unique_ptr<PendingFile> create(const std::string& path) const override {
+        if (path.starts_with("/"))
+            throw std::system_error(EACCES, std::generic_category());
+        return std::make_unique<Checked>();
+    }
+
+private:
+    struct Checked : PendingFile {
+        void commit(std::string_view content) override {
+            try {
+                model::readSession(content);
+            } catch (const model::SessionError& e) {
+                fail("a session the tool wrote does not read back", e.what());
+            }
+        }
+    };
+
+    std::string content_;
+};
+
 bool oneLine(std::string_view text) {
     return !text.empty() && text.find('\n') == text.size() - 1;
 }
@@ -63,14 +104,24 @@ void checkRows(const std::string& out) {
         const std::string_view row(out.data() + start, end - start);
         start = end + 1;
         if (header) {
-            if (row != "phase,step,load" &&
-                row != "phase,points,first_step,first_load,last_step,last_load")
-                fail("a run's output without its header", std::string(row));
             header = false;
-            continue;
+            if (row == "phase,step,load" ||
+                row == "phase,points,first_step,first_load,last_step,last_load" ||
+                row == "run,phase,step,load" ||
+                row == "run,phase,points,first_step,first_load,last_step,last_load")
+                continue;
         }
-        if (!row.starts_with("soluble,") && !row.starts_with("suspended,") &&
-            !row.starts_with("total,"))
+        // A sweep's rows, with or without the header, start with their run's number.
+        std::string_view phase = row;
+        if (!row.empty() && row.front() >= '1' && row.front() <= '9') {
+            const std::size_t comma = row.find(',');
+            if (comma == std::string_view::npos ||
+                row.substr(0, comma).find_first_not_of("0123456789") != std::string_view::npos)
+                fail("a sweep's row without its run number", std::string(row));
+            phase = row.substr(comma + 1);
+        }
+        if (!phase.starts_with("soluble,") && !phase.starts_with("suspended,") &&
+            !phase.starts_with("total,"))
             fail("a row of no phase", std::string(row));
     }
 }
@@ -84,33 +135,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int stopAfter = data[0] % 4;
     std::vector<std::string> args;
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string content;
+    if (const std::size_t split = rest.find('\x1e'); split != std::string_view::npos) {
+        content = rest.substr(split + 1);
+        rest = rest.substr(0, split);
+    }
     while (!rest.empty() && args.size() < 12) {
         const std::size_t end = rest.find('\0');
         args.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
 
+    Capture in;
+    std::fwrite(content.data(), 1, content.size(), in.stream());
+    std::fflush(in.stream());
+    std::rewind(in.stream());
     Capture out;
     Capture err;
-    int reports = 0;
-    const int status = tool::runTool(args, out.stream(), err.stream(),
-                                     [&] { return ++reports > stopAfter ? kStopped : 0; });
+    const FuzzFiles files(content);
+    std::atomic<int> reports = 0;
+    tool::ToolContext context;
+    context.in = in.stream();
+    context.out = out.stream();
+    context.err = err.stream();
+    context.stop = [&] { return ++reports > stopAfter ? kStopped : 0; };
+    context.files = &files;
+    context.cores = 2;
+    const int status = tool::runTool(args, context);
     const std::string written = out.text();
     const std::string message = err.text();
 
     switch (status) {
     case tool::kExitUsage: {
-        const std::size_t hint = message.size() >= kHint.size() ? message.size() - kHint.size() : 0;
-        if (!message.starts_with(kProgram) || message.substr(hint) != kHint ||
-            !oneLine(std::string_view(message).substr(0, hint)))
-            fail("a usage error that is not one line and the hint", message);
+        const std::size_t hint =
+            message.ends_with(kHint) ? message.size() - kHint.size() : message.size();
+        if (!message.starts_with(kProgram) || !oneLine(std::string_view(message).substr(0, hint)))
+            fail("a usage error that is not one line and maybe the hint", message);
         if (!written.empty())
             fail("a usage error with output", written);
         break;
     }
     case tool::kExitOk:
     case kStopped:
-        if (!message.empty())
+        // A sweep stopped by the check has told of the runs that failed before it.
+        if (!message.empty() && (status == tool::kExitOk || !message.starts_with(kProgram)))
             fail("a message from a run that did not fail", message);
         if (!written.starts_with("usage:") && !written.starts_with("contamination-run "))
             checkRows(written);

@@ -96,6 +96,9 @@ Session readSession(std::string_view bytes) {
         if (e.byte > bytes.size())
             refuse("the file ends in the middle: it is truncated");
         refuse("it is not a session file: it is not JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::out_of_range&) {
+        // A number past a double's range, which no session has.
+        refuse("it is not a session file: it holds a number too large to read");
     }
 
     if (!document.is_object())

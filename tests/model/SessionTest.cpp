@@ -167,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "\xc3\x28"
                             R"(")"),
                     kNotJson + std::to_string(kNotUtf8.find('\xc3') + 2) + ")"},
+        HostileCase{"ANumberPastADouble",
+                    R"({"format":"contamination-session","version":1,"x":1e400})",
+                    "it is not a session file: it holds a number too large to read"},
         HostileCase{"AList", "[]", "it is not a session file"},
         HostileCase{"AString", R"("contamination-session")", "it is not a session file"},
         HostileCase{"NoFormat", R"({"version":1})", kNoSession},
