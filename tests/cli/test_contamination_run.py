@@ -315,13 +315,19 @@ def through(prefix, program, directory):
     return script
 
 
-if __name__ == "__main__":
+def run_tests(module):
+    """Runs the module's tests on the program the command line names, through --prefix if given,
+    with its PROGRAM set to it."""
     prefix = None
     if sys.argv[1] == "--prefix":
         prefix = sys.argv.pop(2)
         sys.argv.pop(1)
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    module.PROGRAM = os.path.abspath(sys.argv.pop(1))
     with tempfile.TemporaryDirectory() as scripts:
         if prefix:
-            PROGRAM = through(prefix, PROGRAM, scripts)
-        unittest.main()
+            module.PROGRAM = through(prefix, module.PROGRAM, scripts)
+        unittest.main(module=module)
+
+
+if __name__ == "__main__":
+    run_tests(sys.modules[__name__])

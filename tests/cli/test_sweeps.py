@@ -20,7 +20,7 @@ import tempfile
 import time
 import unittest
 
-from test_contamination_run import through
+from test_contamination_run import run_tests
 
 PROGRAM = None
 TIMEOUT = 120
@@ -416,12 +416,4 @@ class Interruptions(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    prefix = None
-    if sys.argv[1] == "--prefix":
-        prefix = sys.argv.pop(2)
-        sys.argv.pop(1)
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
-    with tempfile.TemporaryDirectory() as scripts:
-        if prefix:
-            PROGRAM = through(prefix, PROGRAM, scripts)
-        unittest.main()
+    run_tests(sys.modules[__name__])

@@ -29,13 +29,22 @@ model::Session sessionOf(std::vector<model::RunRecord> runs) {
     return {"0.1.0", "x87 extended", std::move(runs)};
 }
 
-std::string refusal(const std::string& text) {
+// What the reader or the writer says when it refuses.
+template <class Call> std::string refusalOf(Call call) {
     try {
-        model::readSession(text);
+        call();
     } catch (const model::SessionError& e) {
         return e.what();
     }
-    return "(read without complaint)";
+    return "(no refusal)";
+}
+
+std::string refusal(const std::string& text) {
+    return refusalOf([&] { model::readSession(text); });
+}
+
+std::string writerRefusal(const model::Session& session) {
+    return refusalOf([&] { model::writeSession(session); });
 }
 
 TEST(Session, WhatIsWrittenReadsBackEqual) {
@@ -65,15 +74,6 @@ TEST(Session, MessagesOfRunsThatEndedOrWereCancelledAreNotWritten) {
         sessionOf({record(1, {"1", "2", "3", "4", "5"}, RunOutcome::Cancelled, "ignored")}));
     EXPECT_EQ(text.find("ignored"), std::string::npos);
     EXPECT_EQ(model::readSession(text).runs.at(0).message, "");
-}
-
-std::string writerRefusal(const model::Session& session) {
-    try {
-        model::writeSession(session);
-    } catch (const model::SessionError& e) {
-        return e.what();
-    }
-    return "(written without complaint)";
 }
 
 TEST(Session, TheWriterRefusesWhatNoReaderTakes) {
