@@ -155,19 +155,7 @@ void Sweep::report(const model::RunRecord& record, Result& result) {
         result.records.push_back(record);
 }
 
-Sweep::Result Sweep::run() {
-    Result result;
-    if (settings_.header)
-        writeBlock(settings_.summary
-                       ? "run,phase,points,first_step,first_load,last_step,last_load\n"
-                       : "run,phase,step,load\n",
-                   result);
-
-    std::vector<std::jthread> workers;
-    const std::size_t count = std::min<std::size_t>(std::max(1u, settings_.jobs), rows_.size());
-    for (std::size_t k = 0; k < count; ++k)
-        workers.emplace_back([this] { work(); });
-
+void Sweep::writeInOrder(Result& result) {
     std::unique_lock lock(mutex_);
     while (head_ < rows_.size() && result.writeError == 0 && !failure_) {
         Slot& slot = slots_[head_ % window_];
@@ -206,7 +194,28 @@ Sweep::Result Sweep::run() {
                 break;
         }
     }
-    lock.unlock();
+}
+
+Sweep::Result Sweep::run() {
+    Result result;
+    if (settings_.header)
+        writeBlock(settings_.summary
+                       ? "run,phase,points,first_step,first_load,last_step,last_load\n"
+                       : "run,phase,step,load\n",
+                   result);
+
+    std::vector<std::jthread> workers;
+    const std::size_t count = std::min<std::size_t>(std::max(1u, settings_.jobs), rows_.size());
+    for (std::size_t k = 0; k < count; ++k)
+        workers.emplace_back([this] { work(); });
+
+    try {
+        writeInOrder(result);
+    } catch (...) {
+        // The workers wait for the writer; they must stop before they are joined.
+        stopAll();
+        throw;
+    }
     stopAll();
     for (std::jthread& worker : workers)
         worker.join();

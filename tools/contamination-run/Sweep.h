@@ -69,6 +69,9 @@ private:
     // writer is done with; waits while the row holds more than kRunBufferBytes not yet written.
     void submit(std::size_t row, std::string& rows);
     void finish(std::size_t row, std::string& rows, model::RunRecord&& record);
+    // The writing thread's part: each row's blocks as they come, row after row, until the last
+    // row, a stop, a failed write or a failed worker.
+    void writeInOrder(Result& result);
     void writeBlock(const std::string& block, Result& result);
     void report(const model::RunRecord& record, Result& result);
     void askStop(Result& result);
@@ -88,8 +91,8 @@ private:
     // Written blocks kept for the workers to fill again, so that their memory is not given back
     // and taken again, in another thread, for every block.
     std::vector<std::string> spare_;
-    std::size_t next_ = 0;    // the next row a worker takes
-    std::size_t head_ = 0;    // the row being written
+    std::size_t next_ = 0; // the next row a worker takes
+    std::size_t head_ = 0; // the row being written
     std::atomic<bool> stopping_{false};
     std::exception_ptr failure_;
 };

@@ -2,7 +2,6 @@
 
 #include "SessionError.h"
 #include "SessionReader.h"
-#include "Shown.h"
 
 #include <array>
 #include <string>
