@@ -4,7 +4,8 @@
 // iterations and "load" the machine's load average when the benchmark ended. The output goes to
 // /dev/null; once for each number of jobs it goes to a hash first, and a sweep whose bytes differ
 // from one job's fails the benchmark. PeakMemory runs the program itself and compares its peak
-// resident memory with the bound --help states: 64 MiB + 2 x jobs x the largest run's output.
+// resident memory with the bound --help states: 64 MiB + 2 x jobs x the largest run's output,
+// and PeakMemoryOfLongRuns with runs longer than a run may hold unwritten.
 #include "RunTool.h"
 
 #include <benchmark/benchmark.h>
@@ -128,7 +129,7 @@ void Scaling(benchmark::State& state, bool summary) {
 // The program itself on the sweep, its output to /dev/null: its peak resident memory as GNU time
 // measures it. Measured here, the child's peak would start from this process's size, which exec
 // carries over into the peak it reports; time's own child starts from time's.
-double peakMiB(const std::vector<std::string>& args) {
+double peakMiB(const std::vector<std::string>& args, bool runsFail = false) {
     char report[] = "/tmp/sweep-bench-peak-XXXXXX";
     const int fd = mkstemp(report);
     if (fd < 0)
@@ -144,16 +145,20 @@ double peakMiB(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0)
         std::abort();
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     waitpid(pid, &status, 0);
+    // The last line; a failed child's status comes before it.
     std::FILE* f = std::fopen(report, "r");
-    double kib = 0;
-    if (f == nullptr || std::fscanf(f, "%lf", &kib) != 1 || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    double kib = -1;
+    char line[256];
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+        std::sscanf(line, "%lf", &kib);
+    if (f == nullptr || kib < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != (runsFail ? 1 : 0))
         std::abort();
     std::fclose(f);
     unlink(report);
@@ -188,6 +193,35 @@ void PeakMemory(benchmark::State& state) {
         state.SkipWithError("the peak memory passed the stated bound");
 }
 
+// Runs too long to wait whole: 60 runs of 2,000,000 total points each, about 66 MiB of output a
+// run, of which a run holds at most 16 MiB not yet written; the bound is then 64 MiB + 2 x jobs x
+// 16 MiB.
+void PeakMemoryOfLongRuns(benchmark::State& state) {
+    const int jobs = static_cast<int>(state.range(0));
+    static const std::string path = [] {
+        std::string name = "/tmp/sweep-bench-long-XXXXXX";
+        const int fd = mkstemp(name.data());
+        std::string text = "N,C,D,ph,t\n";
+        for (int k = 0; k < 60; ++k)
+            text += "300,100,90,5,-10\n"; // the total phase never ends
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+        close(fd);
+        std::atexit([] { unlink(path.c_str()); });
+        return name;
+    }();
+    const double bound = 64 + 2.0 * jobs * 16;
+    double peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, peakMiB({"--runs", path, "--jobs", std::to_string(jobs),
+                                       "--max-points", "2000000"},
+                                      true));
+    state.counters["peak_MiB"] = peak;
+    state.counters["bound_MiB"] = bound;
+    if (peak >= bound)
+        state.SkipWithError("the peak memory passed the stated bound");
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Scaling, summary, true)
@@ -207,5 +241,6 @@ BENCHMARK_CAPTURE(Scaling, every_point, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakMemory)->Arg(1)->Arg(4)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakMemoryOfLongRuns)->Arg(4)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
