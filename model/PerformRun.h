@@ -4,40 +4,17 @@
 // write, say) leaves the call.
 #pragma once
 
-#include "Arithmetic.h"
+#include "RecordedStop.h"
 #include "ResultSeries.h"
-#include "RunProgress.h"
+#include "RunOptions.h"
 #include "RunRecord.h"
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
 namespace model {
-
-// Where a replay of a cancelled or budget-stopped run stops: after exactly these points per
-// phase, with that outcome and message.
-struct RecordedStop {
-    std::array<std::uint64_t, kPhaseCount> points{};
-    RunOutcome outcome = RunOutcome::Cancelled;
-    std::string message;
-};
-
-struct RunOptions {
-    static constexpr std::uint64_t kNoBudget = std::numeric_limits<std::uint64_t>::max();
-
-    // Called every few thousand steps; returning false cancels the run.
-    ProgressHook hook;
-    // The points a phase may add: the point past them ends the run with the outcome Budget and a
-    // message naming the phase.
-    std::uint64_t maxPoints = kNoBudget;
-    // Stops the run where a recorded one stopped; where the budget stops it sooner, the budget
-    // wins.
-    std::optional<RecordedStop> stop;
-    Arithmetic arithmetic = buildArithmetic();
-};
 
 // The stop that makes a replay of the record end where the recorded run ended: none for a run
 // that ended normally or with an error, as its texts alone make it end the same way again.

@@ -21,14 +21,14 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint64_t lo
 }
 
 // "FIRST:LAST", "FIRST:" (to the end), ":LAST" (from the first) or "ROW".
-std::optional<RowRange> rowRange(std::string_view text) {
+std::optional<ToolOptions::RowRange> rowRange(std::string_view text) {
     const std::size_t colon = text.find(':');
-    RowRange range;
+    ToolOptions::RowRange range;
     if (colon == std::string_view::npos) {
         const auto row = wholeNumber(text, 1, UINT64_MAX);
         if (!row)
             return std::nullopt;
-        return RowRange{*row, *row};
+        return ToolOptions::RowRange{*row, *row};
     }
     const std::string_view first = text.substr(0, colon), last = text.substr(colon + 1);
     if (first.empty() && last.empty())

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-struct RowRange {
-    std::uint64_t first = 1;
-    std::uint64_t last = UINT64_MAX;
-};
-
 struct ToolOptions {
+    struct RowRange {
+        std::uint64_t first = 1;
+        std::uint64_t last = UINT64_MAX;
+    };
+
     static constexpr unsigned kMaxJobs = 1024;
     static constexpr std::uint64_t kMaxPointsLimit = 2147483647;
 
