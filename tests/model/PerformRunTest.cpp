@@ -58,6 +58,10 @@ struct OutcomeCase {
     std::array<std::uint64_t, 3> points;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PerformRunOutcome : public testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(PerformRunOutcome, RecordsHowTheRunEnded) {
