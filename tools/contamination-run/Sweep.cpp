@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <sys/uio.h>
 #include <thread>
 
 namespace {
 
-// How often the writing thread asks the stop check while it waits.
+// How often the writing thread looks for output and asks the stop check while it waits.
 constexpr std::chrono::milliseconds kStopPoll(10);
+// The output of the run being written that wakes the writer before that.
+constexpr std::size_t kWakeBytes = 1u << 20;
 
 } // namespace
 
@@ -46,7 +49,9 @@ void Sweep::submit(std::size_t row, std::string& rows) {
         rows.swap(spare_.back());
         spare_.pop_back();
     }
-    if (row == head_)
+    // The writer looks every few milliseconds anyway; woken for every block, it would spend
+    // more time waking than writing.
+    if (row == head_ && slot.bytes >= kWakeBytes)
         writerWake_.notify_one();
     while (slot.bytes > kRunBufferBytes && !stopping_.load()) {
         slot.waiting = true;
@@ -140,6 +145,45 @@ void Sweep::writeBlock(const std::string& block, Result& result) {
         result.writeError = errno != 0 ? errno : EIO;
 }
 
+void Sweep::writeBlocks(std::deque<std::string>& blocks, Result& result) {
+    const int fd = fileno(out_);
+    if (fd < 0 || result.writeError != 0) {
+        for (const std::string& block : blocks)
+            writeBlock(block, result);
+        return;
+    }
+    // Straight to the descriptor, several blocks a call: through the stream's buffer every byte
+    // would be copied once more, and the writer would spend as long copying as the workers
+    // spend formatting.
+    if (std::fflush(out_) != 0) {
+        result.writeError = errno != 0 ? errno : EIO;
+        return;
+    }
+    std::vector<iovec> pieces;
+    for (std::string& block : blocks)
+        if (!block.empty())
+            pieces.push_back({block.data(), block.size()});
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, 64));
+        const ssize_t written = ::writev(fd, pieces.data() + first, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            result.writeError = errno;
+            return;
+        }
+        // A short write leaves the rest of a block for the next call.
+        auto left = static_cast<std::size_t>(written);
+        while (first < pieces.size() && left >= pieces[first].iov_len)
+            left -= pieces[first++].iov_len;
+        if (left > 0) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
+    }
+}
+
 void Sweep::report(const model::RunRecord& record, Result& result) {
     const bool failed =
         record.outcome == model::RunOutcome::Error || record.outcome == model::RunOutcome::Budget;
@@ -175,8 +219,7 @@ void Sweep::writeInOrder(Result& result) {
             workerWake_.notify_all();
         const bool done = slot.done;
         lock.unlock();
-        for (const std::string& block : blocks)
-            writeBlock(block, result);
+        writeBlocks(blocks, result);
         askStop(result);
         if (done)
             report(slot.record, result);

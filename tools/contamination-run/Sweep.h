@@ -73,6 +73,7 @@ private:
     // row, a stop, a failed write or a failed worker.
     void writeInOrder(Result& result);
     void writeBlock(const std::string& block, Result& result);
+    void writeBlocks(std::deque<std::string>& blocks, Result& result);
     void report(const model::RunRecord& record, Result& result);
     void askStop(Result& result);
     void stopAll();
