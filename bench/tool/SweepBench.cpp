@@ -3,9 +3,11 @@
 // against one job under the same load from elsewhere; "speedup" is their ratio over all
 // iterations and "load" the machine's load average when the benchmark ended. The output goes to
 // /dev/null; once for each number of jobs it goes to a hash first, and a sweep whose bytes differ
-// from one job's fails the benchmark. PeakMemory runs the program itself and compares its peak
-// resident memory with the bound --help states: 64 MiB + 2 x jobs x the largest run's output,
-// and PeakMemoryOfLongRuns with runs longer than a run may hold unwritten.
+// from one job's fails the benchmark. Processes/summary is the ceiling the machine gives: the
+// same sweep split into N processes of one job each, against one job in the same way, their
+// joined output checked against one job's. PeakMemory runs the program itself and compares its
+// peak resident memory with the bound --help states: 64 MiB + 2 x jobs x the largest run's
+// output, and PeakMemoryOfLongRuns with runs longer than a run may hold unwritten.
 #include "RunTool.h"
 
 #include <benchmark/benchmark.h>
@@ -71,14 +73,17 @@ struct Digest {
     bool operator==(const Digest&) const = default;
 };
 
+void add(Digest& d, const char* data, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k)
+        d.hash = (d.hash ^ static_cast<unsigned char>(data[k])) * 1099511628211u;
+    d.bytes += size;
+}
+
 Digest computeDigest(int jobs, bool summary) {
     Digest digest;
     cookie_io_functions_t io{};
     io.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
-        auto& d = *static_cast<Digest*>(cookie);
-        for (std::size_t k = 0; k < size; ++k)
-            d.hash = (d.hash ^ static_cast<unsigned char>(data[k])) * 1099511628211u;
-        d.bytes += size;
+        add(*static_cast<Digest*>(cookie), data, size);
         return static_cast<ssize_t>(size);
     };
     std::FILE* out = fopencookie(&digest, "w", io);
@@ -124,6 +129,91 @@ void Scaling(benchmark::State& state, bool summary) {
     state.counters["load"] = load[0];
     state.counters["runs/s"] = benchmark::Counter(kRuns * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+}
+
+// The baseline of a perfect split: the same sweep as N processes of the program at once, each
+// making one job's share of the rows with --rows (the first with the header), so the speed-up
+// the machine gives independent processes under the same load. Returns the seconds; with files,
+// piece k writes to files[k] instead of /dev/null.
+double timedProcesses(int count, bool summary, const std::vector<std::string>& files = {}) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> children;
+    for (int k = 0; k < count; ++k) {
+        const int first = k * kRuns / count + 1, last = (k + 1) * kRuns / count;
+        std::vector<std::string> argv = {CONTAMINATION_RUN_PROGRAM,
+                                         "--runs",
+                                         sweepFile(),
+                                         "--jobs",
+                                         "1",
+                                         "--rows",
+                                         std::to_string(first) + ":" + std::to_string(last)};
+        if (summary)
+            argv.push_back("--summary");
+        if (k > 0)
+            argv.push_back("--no-header");
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1,
+                                         files.empty() ? "/dev/null" : files[k].c_str(),
+                                         O_WRONLY | (files.empty() ? 0 : O_CREAT | O_TRUNC), 0600);
+        pid_t pid;
+        if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0)
+            std::abort();
+        posix_spawn_file_actions_destroy(&actions);
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// The pieces' outputs joined, as a digest.
+Digest digestOfProcesses(int count, bool summary) {
+    std::vector<std::string> files;
+    for (int k = 0; k < count; ++k)
+        files.push_back("/tmp/sweep-bench-piece-" + std::to_string(getpid()) + "-" +
+                        std::to_string(k));
+    timedProcesses(count, summary, files);
+    Digest digest;
+    for (const std::string& file : files) {
+        std::FILE* f = std::fopen(file.c_str(), "r");
+        char buffer[1 << 16];
+        for (std::size_t got; f != nullptr && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            add(digest, buffer, got);
+        if (f != nullptr)
+            std::fclose(f);
+        unlink(file.c_str());
+    }
+    return digest;
+}
+
+void Processes(benchmark::State& state, bool summary) {
+    const int count = static_cast<int>(state.range(0));
+    if (!(digestOfProcesses(count, summary) == digestOf(1, summary))) {
+        state.SkipWithError("the pieces' output differs from that of one job");
+        return;
+    }
+    std::FILE* null = openNull();
+    double one = 0, many = 0;
+    for (auto _ : state) {
+        one += timedSweep(1, summary, null);
+        const double took = timedProcesses(count, summary);
+        many += took;
+        state.SetIterationTime(took);
+    }
+    std::fclose(null);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["speedup"] = one / many;
+    state.counters["load"] = load[0];
 }
 
 // The program itself on the sweep, its output to /dev/null: its peak resident memory as GNU time
@@ -238,6 +328,12 @@ BENCHMARK_CAPTURE(Scaling, every_point, false)
     ->Arg(8)
     ->Arg(15)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Processes, summary, true)
+    ->Arg(8)
+    ->Arg(15)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakMemory)->Arg(1)->Arg(4)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
