@@ -1,6 +1,7 @@
 #include "PerformRun.h"
 
 #include "ContaminationRun.h"
+#include "ConversionError.h"
 #include "FixedFieldTexts.h"
 #include "LimitedSeries.h"
 #include "PointBudgetError.h"
@@ -55,6 +56,10 @@ RunRecord performRun(std::uint64_t number, const std::array<std::string, 5>& tex
     } catch (const PointBudgetError& e) {
         record.outcome = RunOutcome::Budget;
         record.message = e.message();
+    } catch (const ConversionError& e) {
+        record.outcome = RunOutcome::Error;
+        record.message = e.message();
+        record.field = e.field();
     } catch (const RunCancelled&) {
         record.outcome = RunOutcome::Cancelled;
     } catch (const RunError& e) {

@@ -3,11 +3,13 @@
 // the same texts, and a record is all a replay of the run needs.
 #pragma once
 
+#include "FieldTexts.h"
 #include "PhaseNames.h"
 #include "RunOutcome.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -21,6 +23,9 @@ struct RunRecord {
     std::string message;
     // Points added to the soluble, suspended and total series.
     std::array<std::uint64_t, kPhaseCount> points{};
+    // For an error of a text that did not convert, its field, so that the window can show it; a
+    // session file does not keep it, since the texts tell it again.
+    std::optional<Field> field;
 
     friend bool operator==(const RunRecord&, const RunRecord&) = default;
 };

@@ -138,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 {89, 49, 10000}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(PerformRun, AConversionErrorNamesItsField) {
+    Series s;
+    EXPECT_EQ(s.perform({"300", "100", "90", "x", "10"}).field, model::Field::Edit4);
+    EXPECT_EQ(s.perform({"300", "100", "90", "5", "0"}).field, std::nullopt);
+}
+
 TEST(PerformRun, HookCancelsTheRunAndTheRecordSaysSo) {
     Series s;
     model::RunOptions options;

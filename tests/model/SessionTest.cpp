@@ -65,6 +65,16 @@ TEST(Session, WhatIsWrittenReadsBackEqual) {
     EXPECT_TRUE(text.starts_with(R"({"format":"contamination-session","version":1,)"));
 }
 
+TEST(Session, TheFieldOfAConversionErrorIsNotKept) {
+    model::RunRecord failed = record(1, {"300", "abc", "90", "5", "10"}, RunOutcome::Error,
+                                     "'abc' is not a valid integer value", {0, 0, 0});
+    failed.field = model::Field::Edit2;
+    const model::Session read = model::readSession(model::writeSession(sessionOf({failed})));
+    EXPECT_EQ(read.runs.at(0).field, std::nullopt);
+    failed.field.reset();
+    EXPECT_EQ(read, sessionOf({failed}));
+}
+
 TEST(Session, AnEmptySessionReadsBack) {
     EXPECT_EQ(model::readSession(model::writeSession(sessionOf({}))), sessionOf({}));
 }
