@@ -33,15 +33,21 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
 all: build
 
-# Installs whichever of the packages in $(1) are missing.
+# Installs whichever of the packages in $(1) are missing, asking dpkg about all of them at once.
+# A stamp named after the list keeps the answer until dpkg's database changes, so that a build
+# or a test run after the first asks nothing and never reaches apt-get.
+STAMP_DIR := $(BUILD_DIR)/.packages
 define install_missing
-	@missing=$$(for p in $(1); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	@stamp=$(STAMP_DIR)/$$(echo '$(sort $(1))' | md5sum | cut -c1-16); \
+	if [ ! "$$stamp" -nt /var/lib/dpkg/status ]; then \
+	  installed=$$(dpkg-query -W -f='$${Package} $${db:Status-Abbrev}\n' $(1) 2>/dev/null | \
+	    awk '$$2 == "ii" { print $$1 }'); \
+	  missing=$$(for p in $(1); do echo "$$installed" | grep -qxF "$$p" || echo $$p; done); \
+	  if [ -n "$$missing" ]; then \
+	    echo "Installing:" $$missing; \
+	    $(SUDO) apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	  fi && mkdir -p $(STAMP_DIR) && touch "$$stamp"; \
 	fi
 endef
 
