@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,6 +16,10 @@ struct Growth {
     const char* name;
     std::vector<std::size_t> reserves; // in doubles, one after another
 };
+
+void PrintTo(const Growth& g, std::ostream* out) {
+    *out << g.name;
+}
 
 class PageArrayGrowth : public testing::TestWithParam<Growth> {};
 

@@ -3,6 +3,7 @@
 
 #include "RunTool.h"
 
+#include "PrintableText.h"
 #include "ToolFiles.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,6 +66,14 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string why;
 };
+
+// The arguments as a test's name shows them.
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << '{';
+    for (std::size_t i = 0; i < c.args.size(); ++i)
+        *os << (i > 0 ? ", " : "") << '"' << test_text::printable(c.args[i]) << '"';
+    *os << '}';
+}
 
 class RunToolUsage : public testing::TestWithParam<UsageCase> {};
 

@@ -1,6 +1,7 @@
 #include "StrToInt.h"
 
 #include "ConversionError.h"
+#include "PrintableText.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ struct Conversion {
 };
 
 void PrintTo(const Conversion& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
+    *os << '"' << test_text::printable(c.text) << '"';
 }
 
 class StrToIntTest : public ::testing::TestWithParam<Conversion> {};
