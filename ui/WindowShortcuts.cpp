@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 WindowShortcuts::WindowShortcuts(QWidget* window) : QObject(window), window_(window) {
@@ -26,10 +27,17 @@ WindowShortcuts::WindowShortcuts(QWidget* window) : QObject(window), window_(win
     add(QKeySequence(QKeySequence::HelpContents), &WindowShortcuts::showHelp);
 }
 
+QList<TChart*> WindowShortcuts::chartsOf(QWidget* window) {
+    QList<TChart*> charts = window->findChildren<TChart*>();
+    std::sort(charts.begin(), charts.end(),
+              [](const TChart* a, const TChart* b) { return a->objectName() < b->objectName(); });
+    return charts;
+}
+
 TChart* WindowShortcuts::chartUnderMouse() const {
     const QPoint cursor = QCursor::pos();
     // The part of a chart that shows: the rest may lie under a scroll bar or past the window.
-    for (TChart* chart : ChartMenu::chartsOf(window_))
+    for (TChart* chart : chartsOf(window_))
         if (chart->isVisible() && chart->visibleRegion().contains(chart->mapFromGlobal(cursor)))
             return chart;
     return nullptr;
@@ -39,7 +47,7 @@ void WindowShortcuts::trigger(ChartMenu::Action action) {
     if (TChart* chart = chartUnderMouse()) {
         ChartMenu::perform(action, chart);
     } else if (action == ChartMenu::Action::ClearAll) {
-        const QList<TChart*> charts = ChartMenu::chartsOf(window_);
+        const QList<TChart*> charts = chartsOf(window_);
         if (!charts.isEmpty())
             ChartMenu::perform(action, charts.front());
     } else {
@@ -70,7 +78,7 @@ void WindowShortcuts::chooseChart(const QString& what, const std::function<void(
     menu->setWindowTitle(heading);
     menu->addAction(heading)->setEnabled(false);
     menu->addSeparator();
-    for (TChart* chart : ChartMenu::chartsOf(window_)) {
+    for (TChart* chart : chartsOf(window_)) {
         QAction* item = menu->addAction(chart->caption());
         // Queued: what follows may open a dialog or another menu, not from inside this one.
         connect(

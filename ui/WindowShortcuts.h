@@ -6,6 +6,7 @@
 
 #include "ChartMenu.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -20,6 +21,8 @@ public:
 
     // The chart the mouse pointer is over, if any.
     TChart* chartUnderMouse() const;
+    // The charts of a window in the order of their names.
+    static QList<TChart*> chartsOf(QWidget* window);
 
     static QKeySequence menuKey() { return QKeySequence(Qt::Key_Menu); }
     // The keys and the mouse's use, as rich text.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QKeySequence>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,9 +41,6 @@ public:
     static QString text(Action action);
     // The key of the window-wide shortcut, also shown in the menu.
     static QKeySequence shortcut(Action action);
-
-    // The charts of a window in the order of their names.
-    static QList<TChart*> chartsOf(QWidget* window);
 
     // An empty function restores the default.
     static void setFileChooser(FileChooser chooser);

@@ -150,13 +150,6 @@ QKeySequence ChartMenu::shortcut(Action action) {
     return {};
 }
 
-QList<TChart*> ChartMenu::chartsOf(QWidget* window) {
-    QList<TChart*> charts = window->findChildren<TChart*>();
-    std::sort(charts.begin(), charts.end(),
-              [](const TChart* a, const TChart* b) { return a->objectName() < b->objectName(); });
-    return charts;
-}
-
 void ChartMenu::setFileChooser(FileChooser chooser) {
     fileChooser() = std::move(chooser);
 }
@@ -186,7 +179,7 @@ void ChartMenu::perform(Action action, TChart* chart) {
         chart->clear();
         break;
     case Action::ClearAll:
-        for (TChart* each : chartsOf(chart->window()))
+        for (TChart* each : chart->window()->findChildren<TChart*>())
             each->clear();
         break;
     }
