@@ -85,17 +85,23 @@ void compare(const chart::SeriesData& data, const Model& model) {
     }
     double lower = std::numeric_limits<double>::infinity();
     double upper = -lower;
+    double lowestPositive = lower;
     for (const Point& p : want) {
         if (std::isfinite(p.y)) {
             lower = std::min(lower, p.y);
             upper = std::max(upper, p.y);
+            if (p.y > 0)
+                lowestPositive = std::min(lowestPositive, p.y);
         }
     }
-    double gotLower = 0;
-    double gotUpper = 0;
-    const bool any = data.yRange(gotLower, gotUpper);
-    if (any != (lower <= upper) || (any && (gotLower != lower || gotUpper != upper)))
+    const auto range = data.yRange();
+    if (range.has_value() != (lower <= upper) ||
+        (range && (range->lower != lower || range->upper != upper)))
         fail("y range differs");
+    const auto positive = data.positiveYRange();
+    if (positive.has_value() != (lowestPositive <= upper) ||
+        (positive && (positive->lower != lowestPositive || positive->upper != upper)))
+        fail("range of the loads above zero differs");
 }
 
 class Input {
@@ -226,9 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             addBlock(data, model, block, in.colour());
             break;
         }
-        case 4: // reading the list merges what is pending
+        case 4: { // reading sees a waiting run in its places; merging it moves none
+            compare(data, model);
+            const std::uint64_t revision = data.revision();
+            data.settle();
+            if (!data.settled() || data.list().size() != data.size() || data.revision() != revision)
+                fail("settling left points out or counted a change");
             compare(data, model);
             break;
+        }
         case 5: { // clearing the chart gives the whole budget back
             const std::uint64_t revision = data.revision();
             data.clear();
@@ -237,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 fail("clearing left points or the same revision");
             break;
         }
-        default: { // bounds, which read only the ordered list
+        default: { // bounds, over the list and a waiting run alike
             const double x = in.x(false);
             std::size_t below = 0;
             std::size_t notAbove = 0;

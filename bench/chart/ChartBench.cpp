@@ -85,7 +85,7 @@ void BM_Redraw10M(benchmark::State& state) {
     for (auto _ : state)
         big.chart.replot(QCustomPlot::rpImmediateRefresh);
     state.counters["drawn_points"] =
-        static_cast<double>(big.series->plottable()->drawnPointCount());
+        static_cast<double>(big.chart.plottable(0).drawnPoints().size());
 }
 BENCHMARK(BM_Redraw10M)->Unit(benchmark::kMillisecond);
 

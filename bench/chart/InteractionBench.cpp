@@ -3,8 +3,8 @@
 // Interaction/<what>/<series>x<points>/<width>x<height> and InteractionPeer/<what>/... .
 #include "InteractionBench.h"
 
+#include "NearestPoint.h"
 #include "PointBuffer.h"
-#include "SeriesPlottable.h"
 #include "TChart.h"
 #include "TLineSeries.h"
 
@@ -416,9 +416,11 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         QVariant details;
         const double peerDistance =
             c.graphs[s]->selectTest(hoverPosition(c, c.peer, 1), false, &details);
-        const auto ours = c.series[s]->plottable()->pointNear(hoverPosition(c, c.chart, 1), 6);
+        const auto ours = chart::nearest_point::near(c.series[s]->data().list(), c.chart.mapping(),
+                                                     hoverPosition(c, c.chart, 1), 6);
         if (peerDistance < 0 || peerDistance > 6 || !ours ||
-            static_cast<int>(*ours) != details.value<QCPDataSelection>().dataRange().begin() ||
+            static_cast<int>(ours->index) !=
+                details.value<QCPDataSelection>().dataRange().begin() ||
             c.chart.toolTipAt(hoverPosition(c, c.chart, 1)).isEmpty()) {
             state.SkipWithError("the read-out and the peer name different points");
             return;

@@ -2,6 +2,7 @@
 // density, equal x runs, infinite and undefined loads, appended, merged and labelled runs.
 #pragma once
 
+#include "AxisMapping.h"
 #include "SeriesData.h"
 
 #include <algorithm>
@@ -20,6 +21,15 @@ using model::RunPoint;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr TColor kColours[] = {clRed, clGreen, clBlue, clYellow};
+
+// A view of keys [lower, upper] over `columns` pixel columns, the load axis linear or
+// logarithmic; the reduction and the search read nothing else of the value axis but its scale.
+inline chart::AxisMapping view(double lower, double upper, int columns, bool logarithmic = false) {
+    const chart::AxisScale values =
+        logarithmic ? chart::AxisScale::logarithmicFrom(1) : chart::AxisScale();
+    return {{chart::AxisScale(), lower, upper, 0, columns, false, false},
+            {values, logarithmic ? -1.0 : 0.0, logarithmic ? 3.0 : 1000.0, 300, 300, true, false}};
+}
 
 inline std::vector<RunPoint> noisy(std::size_t n, double x0, double dx, std::uint32_t seed) {
     std::mt19937 random(seed);
@@ -90,6 +100,18 @@ inline const SeriesCase kSeries[] = {
          for (std::size_t i = 0; i < second.size(); i += 4096)
              d.add(std::span(second).subspan(i, std::min<std::size_t>(4096, second.size() - i)),
                    clGreen);
+     }},
+    {"CrossingZero",
+     [](SeriesData& d) {
+         // A load that swings across zero and back, as the total phase ends below zero: on a
+         // logarithmic axis the line breaks at every crossing.
+         auto points = noisy(60'000, 0, 1, 50);
+         for (std::size_t i = 0; i < points.size(); ++i)
+             points[i].y = 200 * std::sin(static_cast<double>(i) / 700.0) + points[i].y - 150 +
+                           (i % 997 == 0 ? -1e6 : 0);
+         for (std::size_t i = 30'000; i < 30'200; ++i)
+             points[i].y = 0;
+         addInColourBlocks(d, points, 4000, 51);
      }},
     {"LabelledPointsInserted",
      [](SeriesData& d) {

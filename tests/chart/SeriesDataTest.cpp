@@ -2,12 +2,15 @@
 #include "SeriesData.h"
 
 #include "ColumnReduction.h"
+#include "SeriesCases.h"
 #include "SeriesFullError.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -252,19 +255,107 @@ TEST(Clear, EmptiesEveryStateAndTheSeriesStartsAgain) {
     data.clear();
     EXPECT_EQ(data.size(), 0u);
     EXPECT_NE(data.revision(), before);
-    double lower = 0, upper = 0;
-    EXPECT_FALSE(data.yRange(lower, upper));
+    EXPECT_FALSE(data.yRange());
+    EXPECT_FALSE(data.xRange());
     EXPECT_EQ(data.memoryBytes(), 0u);
 
     data.add(points({4, 5, 6}, 0), kOld);
     data.add(points({4, 5, 6}, 1000), kNew);
     EXPECT_EQ(describe(data), "e0 n0 e1 n1 e2 n2");
     EXPECT_EQ(data.label(0), "");
-    ASSERT_TRUE(data.yRange(lower, upper));
-    EXPECT_EQ(lower, 0);
-    EXPECT_EQ(upper, 1002);
+    EXPECT_EQ(data.yRange(), (chart::ValueRange{0, 1002}));
+    EXPECT_EQ(data.positiveYRange(), (chart::ValueRange{1, 1002}));
+    EXPECT_EQ(data.xRange(), (chart::ValueRange{4, 6}));
     EXPECT_THROW(data.add(7, 7, {}, kOld), SeriesFullError);
 }
+
+// A second run waits after the list until settle() merges it; every reader meanwhile sees each
+// point at its place in the merged order, and reading changes nothing.
+TEST(WaitingRun, ReadersSeeItsPointsInPlaceAndSettleMovesNone) {
+    SeriesData data(1000);
+    data.add(points({1, 2, 2, 3, 5, 8}, 0), kOld);
+    data.add(4, 6, "four", kOld);
+    data.add(points({0, 2, 3, 3, 6, 9}, 1000), kNew);
+    data.add(points({9, 10}, 1006), kNew); // goes on with the waiting run
+    ASSERT_FALSE(data.settled());
+    EXPECT_EQ(data.list().size(), 7u) << "the list holds the settled points only";
+    const auto revision = data.revision();
+    const auto rewrites = data.rewriteRevision();
+
+    const std::string waiting = describe(data);
+    std::vector<std::string> labels;
+    std::vector<std::size_t> bounds;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        labels.emplace_back(data.label(i));
+    for (const double x : {-1.0, 0.0, 2.0, 2.5, 3.0, 9.0, 11.0})
+        bounds.insert(bounds.end(), {data.lowerBound(x), data.upperBound(x)});
+    EXPECT_EQ(waiting, "n0 e0 e1 e2 n1 e3 n2 n3 e6 e4 n4 e5 n5 n6 n7");
+    EXPECT_FALSE(data.settled()) << "reading merged nothing";
+    EXPECT_EQ(data.xRange(), (chart::ValueRange{0, 10}));
+
+    data.settle();
+    EXPECT_TRUE(data.settled());
+    EXPECT_EQ(data.list().size(), data.size());
+    EXPECT_EQ(describe(data), waiting);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ(data.label(i), labels[i]) << i;
+    std::vector<std::size_t> settledBounds;
+    for (const double x : {-1.0, 0.0, 2.0, 2.5, 3.0, 9.0, 11.0})
+        settledBounds.insert(settledBounds.end(), {data.lowerBound(x), data.upperBound(x)});
+    EXPECT_EQ(settledBounds, bounds);
+    // The points are those counted when the run came, now in their places.
+    EXPECT_EQ(data.revision(), revision);
+    EXPECT_EQ(data.rewriteRevision(), rewrites);
+    EXPECT_EQ(data.label(8), "four");
+}
+
+struct RangeCase {
+    const char* name;
+    std::vector<double> loads;
+    std::optional<chart::ValueRange> all;
+    std::optional<chart::ValueRange> positive;
+};
+
+const RangeCase kRangeCases[] = {
+    {"Empty", {}, std::nullopt, std::nullopt},
+    {"AllAboveZero", {3, 1, 2}, chart::ValueRange{1, 3}, chart::ValueRange{1, 3}},
+    {"CrossingZero", {-6.5, 0, 2, 300}, chart::ValueRange{-6.5, 300}, chart::ValueRange{2, 300}},
+    {"AtOrBelowZero", {0, -1, -0.0}, chart::ValueRange{-1, 0}, std::nullopt},
+    {"InfinitiesAndNaN",
+     {kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), 5},
+     chart::ValueRange{5, 5},
+     chart::ValueRange{5, 5}},
+    {"Extremes",
+     {-1.7e308, 4.9e-324, 1.7e308},
+     chart::ValueRange{-1.7e308, 1.7e308},
+     chart::ValueRange{4.9e-324, 1.7e308}},
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoadRange : public testing::TestWithParam<RangeCase> {};
+
+// One by one or in a block, the ranges of the finite loads, all of them and those above zero.
+TEST_P(LoadRange, FollowsTheFiniteLoads) {
+    const RangeCase& c = GetParam();
+    std::vector<RunPoint> block;
+    for (std::size_t i = 0; i < c.loads.size(); ++i)
+        block.push_back({static_cast<double>(i), c.loads[i]});
+    SeriesData single(100);
+    for (const RunPoint& p : block)
+        single.add(p.x, p.y, {}, kOld);
+    SeriesData batched(100);
+    batched.add(block, kOld);
+    for (const SeriesData* data : {&single, &batched}) {
+        EXPECT_EQ(data->yRange(), c.all);
+        EXPECT_EQ(data->positiveYRange(), c.positive);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadRange, testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the reduction must keep for a column's stretch of one colour.
 TEST(ColumnReduction, KeepsExtremesAndColourChangesOfEveryColumn) {
@@ -281,8 +372,9 @@ TEST(ColumnReduction, KeepsExtremesAndColourChangesOfEveryColumn) {
     const int columns = 50;
     const double lower = 20;
     const double upper = 180;
-    std::vector<std::size_t> picked;
-    chart::ColumnReduction::reduce(x.data(), y.data(), c.data(), n, lower, upper, columns, picked);
+    chart::ColumnReduction reduction;
+    reduction.reduceByScan({x, y, c}, series_cases::view(lower, upper, columns));
+    const std::vector<std::size_t>& picked = reduction.picked();
     ASSERT_TRUE(std::is_sorted(picked.begin(), picked.end()));
     ASSERT_LT(picked.size(), static_cast<std::size_t>(columns) * 4 * 2 + 2);
     auto has = [&](std::size_t i) { return std::binary_search(picked.begin(), picked.end(), i); };

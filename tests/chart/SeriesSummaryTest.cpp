@@ -88,21 +88,36 @@ const ViewCase kViews[] = {
 struct Case {
     const SeriesCase* series;
     const ViewCase* view;
+    // The load axis logarithmic: stretches end where the load crosses zero.
+    bool logarithmic;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.series->name << " in view " << c.view->name;
+    *out << c.series->name << " in view " << c.view->name
+         << (c.logarithmic ? " on a logarithmic load axis" : "");
 }
 
 std::vector<Case> allCases() {
     std::vector<Case> cases;
-    for (const SeriesCase& s : kSeries)
-        for (const ViewCase& v : kViews)
-            cases.push_back({&s, &v});
+    for (const bool logarithmic : {false, true})
+        for (const SeriesCase& s : kSeries)
+            for (const ViewCase& v : kViews)
+                cases.push_back({&s, &v, logarithmic});
     return cases;
 }
 
-class SummaryReduction : public testing::TestWithParam<Case> {};
+class SummaryReduction : public testing::TestWithParam<Case> {
+protected:
+    SeriesData d{10'000'000};
+
+    // The series of the case, settled, and its view.
+    chart::AxisMapping fill() {
+        GetParam().series->fill(d);
+        d.settle();
+        const auto [lower, upper] = GetParam().view->range(d.x(0), d.x(d.size() - 1));
+        return view(lower, upper, GetParam().view->columns, GetParam().logarithmic);
+    }
+};
 
 void expectSamePicks(const SeriesData& d, const std::vector<std::size_t>& expected,
                      const std::vector<std::size_t>& actual) {
@@ -114,64 +129,85 @@ void expectSamePicks(const SeriesData& d, const std::vector<std::size_t>& expect
 }
 
 TEST_P(SummaryReduction, PicksWhatTheFullScanPicks) {
-    SeriesData d(10'000'000);
-    GetParam().series->fill(d);
-    const auto [lower, upper] = GetParam().view->range(d.x(0), d.x(d.size() - 1));
-    const int columns = GetParam().view->columns;
-    std::vector<std::size_t> expected;
-    ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), lower, upper, columns, expected);
-    std::vector<std::size_t> actual;
-    std::vector<std::size_t> starts;
-    ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), d.summary(), lower, upper,
-                            columns, actual, &starts);
-    expectSamePicks(d, expected, actual);
-    ASSERT_EQ(starts.size(), static_cast<std::size_t>(columns) + 1);
+    const chart::AxisMapping mapping = fill();
+    ColumnReduction expected;
+    expected.reduceByScan(d.list(), mapping);
+    ColumnReduction actual;
+    actual.reduce(d.list(), mapping);
+    expectSamePicks(d, expected.picked(), actual.picked());
+    const std::vector<std::size_t>& starts = actual.columnStarts();
+    ASSERT_EQ(starts.size(), static_cast<std::size_t>(mapping.columns()) + 1);
     EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
-    EXPECT_LE(starts.back(), actual.size());
+    EXPECT_LE(starts.back(), actual.picked().size());
+    EXPECT_EQ(expected.columnStarts(), starts);
 }
 
 // Points appended after the last redo only the columns from the one they land in; the result
 // is what reducing everything gives.
 TEST_P(SummaryReduction, AppendedPointsRedoTheirColumnsOnly) {
-    SeriesData d(10'000'000);
-    GetParam().series->fill(d);
-    const double lastX = d.x(d.size() - 1);
-    const auto [lower, upper] = GetParam().view->range(d.x(0), lastX);
-    const int columns = GetParam().view->columns;
-    std::vector<std::size_t> picked;
-    std::vector<std::size_t> starts;
-    ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), d.summary(), lower, upper,
-                            columns, picked, &starts);
+    const chart::AxisMapping mapping = fill();
+    const double lower = mapping.key().lower();
+    const double upper = mapping.key().upper();
+    ColumnReduction reduction;
+    reduction.reduce(d.list(), mapping);
     for (int block = 0; block < 3; ++block) {
         const std::size_t before = d.size();
         const std::uint64_t rewrites = d.rewriteRevision();
         const double from = d.x(d.size() - 1);
-        d.add(noisy(700, from + (block == 1 ? 0 : 0.25), (upper - lower) / 3000 + 0.01, 50 + block),
-              kColours[block]);
+        auto more =
+            noisy(700, from + (block == 1 ? 0 : 0.25), (upper - lower) / 3000 + 0.01, 50 + block);
+        // Across zero too, where a logarithmic axis breaks the line.
+        for (std::size_t i = 0; i < more.size(); i += 97)
+            more[i].y = -more[i].y;
+        d.add(more, kColours[block]);
         ASSERT_EQ(d.rewriteRevision(), rewrites) << "an append moved no point";
-        ColumnReduction::reduceFrom(d.xs(), d.ys(), d.colours(), d.size(), d.summary(), lower,
-                                    upper, columns, before, picked, starts);
-        std::vector<std::size_t> expected;
-        ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), lower, upper, columns,
-                                expected);
-        expectSamePicks(d, expected, picked);
+        ASSERT_TRUE(d.settled());
+        reduction.extend(d.list(), mapping, before);
+        ColumnReduction expected;
+        expected.reduceByScan(d.list(), mapping);
+        expectSamePicks(d, expected.picked(), reduction.picked());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(SeriesAndViews, SummaryReduction, testing::ValuesIn(allCases()),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.series->name) + "_" +
-                                    info.param.view->name;
+                                    info.param.view->name +
+                                    (info.param.logarithmic ? "_Logarithmic" : "");
                          });
+
+// On a logarithmic load axis the picks break the line exactly where drawing every point breaks
+// it: a segment is drawn between two picks only where every point between them is above zero.
+TEST(SummaryReduction, OnALogarithmicAxisPicksBreakWhereTheLineBreaks) {
+    SeriesData d(10'000'000);
+    std::vector<RunPoint> points;
+    for (int i = 0; i < 20'000; ++i)
+        points.push_back({static_cast<double>(i), (i / 50) % 3 == 0 ? -1.0 - i % 7 : 1.0 + i % 11});
+    d.add(points, clBlue);
+    for (const int columns : {7, 100, 870}) {
+        ColumnReduction reduction;
+        reduction.reduce(d.list(), view(0, 19'999, columns, true));
+        const std::vector<std::size_t>& picked = reduction.picked();
+        for (std::size_t k = 1; k < picked.size(); ++k) {
+            const bool drawnByPicks = d.y(picked[k - 1]) > 0 && d.y(picked[k]) > 0;
+            bool drawnByAll = true;
+            for (std::size_t i = picked[k - 1]; i <= picked[k]; ++i)
+                drawnByAll &= d.y(i) > 0;
+            ASSERT_EQ(drawnByPicks, drawnByAll)
+                << columns << " columns, between points " << picked[k - 1] << " and " << picked[k];
+        }
+    }
+}
 
 // Colour runs of random stretches and their extremes, against a scan of their points.
 TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
     for (const SeriesCase& s : kSeries) {
         SeriesData d(10'000'000);
         s.fill(d);
-        const double* y = d.ys();
-        const TColor* c = d.colours();
-        const chart::SeriesSummary& summary = d.summary();
+        d.settle();
+        const std::span<const double> y = d.list().y;
+        const std::span<const TColor> c = d.list().colour;
+        const chart::SeriesSummary& summary = *d.list().summary;
         ASSERT_EQ(summary.size(), d.size());
         std::mt19937 random(99);
         for (int trial = 0; trial < 2000; ++trial) {
@@ -184,30 +220,32 @@ TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
                 ++b;
             if (b > d.size())
                 continue;
-            std::size_t runEnd = a + 1;
-            while (runEnd < b && c[runEnd] == c[a])
-                ++runEnd;
-            std::size_t gotLowest = 0;
-            std::size_t gotHighest = 0;
-            double low = kInf;
-            double high = -kInf;
-            // The run of one colour and its extremes, or the extremes of all of [a, b).
-            for (const bool oneColour : {true, false}) {
-                const std::size_t to = oneColour ? runEnd : b;
+            // The stretch under each rule, and its extremes, scanned point by point.
+            for (const chart::StretchRule rule :
+                 {chart::StretchRule{true, false}, chart::StretchRule{false, false},
+                  chart::StretchRule{true, true}, chart::StretchRule{false, true}}) {
+                std::size_t to = a + 1;
+                while (to < b && rule.keeps(c[a], y[a], c[to], y[to]))
+                    ++to;
                 std::size_t expectLowest = a;
                 std::size_t expectHighest = a;
-                low = kInf;
-                high = -kInf;
+                double low = kInf;
+                double high = -kInf;
                 for (std::size_t i = a; i < to; ++i) {
                     if (y[i] < low)
                         low = y[i], expectLowest = i;
                     if (y[i] > high)
                         high = y[i], expectHighest = i;
                 }
-                ASSERT_EQ(summary.stretch(y, c, a, b, oneColour, gotLowest, gotHighest), to)
-                    << s.name << " [" << a << ", " << b << ")";
-                ASSERT_EQ(gotLowest, expectLowest) << s.name << " [" << a << ", " << b << ")";
-                ASSERT_EQ(gotHighest, expectHighest) << s.name << " [" << a << ", " << b << ")";
+                const chart::Stretch got = summary.stretch(y, c, a, b, rule);
+                const auto where = [&] {
+                    return std::string(s.name) + " [" + std::to_string(a) + ", " +
+                           std::to_string(b) + ") colour " + std::to_string(rule.oneColour) +
+                           " side " + std::to_string(rule.oneSide);
+                };
+                ASSERT_EQ(got.end, to) << where();
+                ASSERT_EQ(got.lowest, expectLowest) << where();
+                ASSERT_EQ(got.highest, expectHighest) << where();
             }
         }
     }
@@ -219,22 +257,20 @@ TEST(SeriesSummary, StartsAfreshAfterClearing) {
     addInColourBlocks(d, noisy(100'000, 0, 1, 70), 5000, 71);
     const std::uint64_t rewrites = d.rewriteRevision();
     d.clear();
-    EXPECT_EQ(d.summary().size(), 0u);
-    EXPECT_EQ(d.summary().memoryBytes(), 0u);
+    EXPECT_EQ(d.list().summary->size(), 0u);
+    EXPECT_EQ(d.list().summary->memoryBytes(), 0u);
     EXPECT_NE(d.rewriteRevision(), rewrites);
     auto fewer = noisy(3'000, 0, 1, 72);
     for (RunPoint& p : fewer)
         p.y -= 1000;
     addInColourBlocks(d, fewer, 300, 73);
-    ASSERT_EQ(d.summary().size(), d.size());
+    ASSERT_EQ(d.list().summary->size(), d.size());
     for (const int columns : {1, 100, 870}) {
-        std::vector<std::size_t> expected;
-        std::vector<std::size_t> actual;
-        ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), -10, 2000, columns,
-                                expected);
-        ColumnReduction::reduce(d.xs(), d.ys(), d.colours(), d.size(), d.summary(), -10, 2000,
-                                columns, actual);
-        expectSamePicks(d, expected, actual);
+        ColumnReduction expected;
+        expected.reduceByScan(d.list(), view(-10, 2000, columns));
+        ColumnReduction actual;
+        actual.reduce(d.list(), view(-10, 2000, columns));
+        expectSamePicks(d, expected.picked(), actual.picked());
     }
 }
 
@@ -242,10 +278,9 @@ TEST(SeriesSummary, StartsAfreshAfterClearing) {
 TEST(SeriesSummary, CostsAtMostFourBytesAPoint) {
     SeriesData d(10'000'000);
     d.add(noisy(1'000'000, 0, 1, 60), clBlue);
-    (void)d.summary();
     const std::size_t total = d.memoryBytes();
     chart::SeriesSummary alone;
-    alone.update(d.ys(), d.colours(), d.size(), 0);
+    alone.update(d.list().y, d.list().colour, 0);
     EXPECT_LE(alone.memoryBytes(), 4 * d.size());
     EXPECT_LE(total, 24 * d.size());
 }

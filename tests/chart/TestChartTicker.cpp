@@ -185,11 +185,9 @@ private slots:
                                            chart.yAxis->tickVectorLabels()};
         };
         const auto changeFont = [](TChart& chart) {
-            for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
-                QFont font = axis->tickLabelFont();
-                font.setPointSizeF(font.pointSizeF() * 2);
-                axis->setTickLabelFont(font);
-            }
+            QFont font = chart.font();
+            font.setPointSizeF(font.pointSizeF() * 2);
+            chart.setFont(font);
         };
         const QSize size = change == "wider" ? QSize(260, 300) : QSize(600, 300);
         const QSize endSize = change == "narrower" ? QSize(260, 300)

@@ -1,6 +1,7 @@
 // The charts headless: legend rows, drawn segment colours, zoom and scroll by mouse, tooltips,
 // deferred redrawing and the point budget of a series.
-#include "AxisPixels.h"
+#include "AxisMappingOf.h"
+#include "ChartTitle.h"
 #include "ChartToolTip.h"
 #include "NearestPoint.h"
 #include "SeriesFullError.h"
@@ -403,37 +404,46 @@ private slots:
         QVERIFY(pastFrame > 0);
     }
 
-    // A vertex's pixel comes out where the library's axis puts the value: for both
-    // orientations, wide and narrow ranges far from zero, either direction, the range's ends,
-    // values far outside it and values that are no number.
-    void axisPixelsAsTheAxisPutsThem_data() {
+    // A vertex's pixel comes out where the library's axis puts the value, and a pixel stands for
+    // the value the library's axis says: for both orientations, wide and narrow ranges far from
+    // zero, either direction, the range's ends, values far outside it and values that are no
+    // number. Bit for bit on a linear axis; on a logarithmic one, which the chart's axes hold in
+    // decades, to a billionth of a pixel, where the library computes other logarithms.
+    void axisMappingAsTheAxisPutsIt_data() {
         QTest::addColumn<double>("lower");
         QTest::addColumn<double>("upper");
         QTest::addColumn<bool>("reversed");
-        QTest::newRow("unit") << 0.0 << 1.0 << false;
-        QTest::newRow("ten million steps") << 1.0 << 1e7 << false;
-        QTest::newRow("negative loads") << -300.5 << -1e-3 << false;
-        QTest::newRow("narrow, far from zero") << 1e9 << 1e9 + 1e-3 << false;
-        QTest::newRow("tiny") << 1e-12 << 3e-12 << false;
-        QTest::newRow("reversed") << 0.0 << 100.0 << true;
-        QTest::newRow("reversed, far from zero") << -5e8 << -4e8 << true;
+        QTest::addColumn<bool>("logarithmic");
+        QTest::newRow("unit") << 0.0 << 1.0 << false << false;
+        QTest::newRow("ten million steps") << 1.0 << 1e7 << false << false;
+        QTest::newRow("negative loads") << -300.5 << -1e-3 << false << false;
+        QTest::newRow("narrow, far from zero") << 1e9 << 1e9 + 1e-3 << false << false;
+        QTest::newRow("tiny") << 1e-12 << 3e-12 << false << false;
+        QTest::newRow("reversed") << 0.0 << 100.0 << true << false;
+        QTest::newRow("reversed, far from zero") << -5e8 << -4e8 << true << false;
+        QTest::newRow("log, start-up loads") << 0.5 << 300.0 << false << true;
+        QTest::newRow("log, within a decade") << 1431655764.0 << 1431655765.0 << false << true;
+        QTest::newRow("log, many decades") << 1e-100 << 1e100 << false << true;
+        QTest::newRow("log, reversed") << 1e-3 << 1e5 << true << true;
     }
-    void axisPixelsAsTheAxisPutsThem() {
+    void axisMappingAsTheAxisPutsIt() {
         QFETCH(double, lower);
         QFETCH(double, upper);
         QFETCH(bool, reversed);
+        QFETCH(bool, logarithmic);
         QCustomPlot plot;
         plot.resize(437, 263);
         plot.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plot));
         for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+            if (logarithmic)
+                axis->setScaleType(QCPAxis::stLogarithmic);
             axis->setRange(lower, upper);
             axis->setRangeReversed(reversed);
+            QCOMPARE(axis->range().lower, lower);
         }
         plot.replot();
         std::mt19937_64 random(20261222);
-        const double size = upper - lower;
-        std::uniform_real_distribution<double> around(lower - 2 * size, upper + 2 * size);
         std::vector<double> values{lower,
                                    upper,
                                    (lower + upper) / 2,
@@ -441,16 +451,42 @@ private slots:
                                    std::numeric_limits<double>::infinity(),
                                    -std::numeric_limits<double>::infinity(),
                                    std::numeric_limits<double>::quiet_NaN()};
-        for (int i = 0; i < 2000; ++i)
-            values.push_back(around(random));
+        if (logarithmic) {
+            // Spread over the decades around the range.
+            const double a = std::log10(lower);
+            const double b = std::log10(upper);
+            std::uniform_real_distribution<double> around(a - 2 * (b - a), b + 2 * (b - a));
+            for (int i = 0; i < 2000; ++i)
+                values.push_back(std::pow(10.0, around(random)));
+            values.push_back(-1);
+        } else {
+            const double size = upper - lower;
+            std::uniform_real_distribution<double> around(lower - 2 * size, upper + 2 * size);
+            for (int i = 0; i < 2000; ++i)
+                values.push_back(around(random));
+        }
+        const chart::AxisScale scale =
+            logarithmic ? chart::AxisScale::logarithmicFrom(lower) : chart::AxisScale();
         for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
-            const auto pixels = chart::AxisPixels::of(*axis);
-            QVERIFY(pixels);
+            // The library's logarithmic axis as the chart holds one: linear in decades.
+            QCPAxis linear(axis->axisRect(), axis->axisType());
+            linear.setRange(scale.toUnits(lower), scale.toUnits(upper));
+            linear.setRangeReversed(reversed);
+            const chart::AxisMapping::Axis mapping = chart::mappingOf(linear, scale);
             for (const double value : values) {
                 const double expected = axis->coordToPixel(value);
-                const double got = pixels->at(value);
-                if (std::isnan(expected)) {
-                    QVERIFY(std::isnan(got));
+                const double got = mapping.pixel(value);
+                const QString what = QString::number(value, 'g', 17);
+                if (std::isnan(expected) || (logarithmic && !(value > 0))) {
+                    // Nothing a logarithmic axis could place is drawn.
+                    QVERIFY2(!std::isfinite(got), qPrintable(what));
+                    continue;
+                }
+                if (logarithmic) {
+                    if (std::isfinite(expected))
+                        QVERIFY2(std::abs(got - expected) <=
+                                     1e-9 * std::max(1.0, std::abs(expected)),
+                                 qPrintable(what));
                     continue;
                 }
 #ifdef __FP_FAST_FMA
@@ -458,16 +494,21 @@ private slots:
                 // built to, which moves a result by a rounding.
                 QVERIFY2(got == expected ||
                              std::abs(got - expected) <= 1e-9 * std::max(1.0, std::abs(expected)),
-                         qPrintable(QString::number(value, 'g', 17)));
+                         qPrintable(what));
 #else
-                QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
-                         qPrintable(QString::number(value, 'g', 17)));
+                QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0, qPrintable(what));
 #endif
             }
+            // And back, from pixels to values.
+            for (double pixel = -50; pixel <= 500; pixel += 0.75) {
+                const double expected = axis->pixelToCoord(pixel);
+                const double got = mapping.value(pixel);
+                if (logarithmic)
+                    QVERIFY(std::abs(got - expected) <= 1e-9 * std::abs(expected));
+                else
+                    QCOMPARE(got, expected);
+            }
         }
-        // A logarithmic axis stays with the library's own mapping.
-        plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
-        QVERIFY(!chart::AxisPixels::of(*plot.yAxis));
     }
 
     // The zoom band, filled in strips, shows the pixels the library's selection rectangle gives:
@@ -563,7 +604,7 @@ private slots:
         TChart chart;
         chart.resize(400, 250);
         chart.replot();
-        auto* title = qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
+        auto* title = dynamic_cast<chart::ChartTitle*>(chart.plotLayout()->element(0, 0));
         QVERIFY(title != nullptr);
         QCustomPlot plain;
         QCPTextElement library(&plain);
@@ -575,11 +616,12 @@ private slots:
         QFont font = chart.font();
         font.setPointSize(pointSize);
         font.setBold(bold);
-        for (QCPTextElement* e : {title, &library}) {
-            e->setText(text);
-            e->setFont(font);
-            e->setMargins(margins);
-        }
+        title->setText(text);
+        title->setFont(font);
+        title->setMargins(margins);
+        library.setText(text);
+        library.setFont(font);
+        library.setMargins(margins);
         QCOMPARE(hints(*title), hints(library));
         chart.replot();
         QCOMPARE(title->outerRect().height(), hints(library).first.height());
@@ -621,7 +663,7 @@ private slots:
             QCOMPARE(pixelsNear(image, mid, colours[(s + 2) % 3]), 0);
             QCOMPARE(pixelsNear(image, mid, clYellow), 0);
         }
-        QVERIFY(series->plottable()->drawnPointCount() <= 4 * 400 + 2);
+        QVERIFY(chart.plottable(0).drawnPoints().size() <= 4 * 400 + 2);
     }
 
     void dragsZoomScrollAndRestore() {
@@ -697,38 +739,44 @@ private slots:
         series->addPoints(points, clBlue);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        const chart::SeriesPlottable* plottable = series->plottable();
-        const chart::PixelOf pixel = [&](double x, double y) {
-            return plottable->coordsToPixels(x, y);
-        };
         for (const double zoom : {1.0, 0.01}) {
-            chart.xAxis->setRange(50'000, 50'000 + 200'000 * zoom);
+            if (zoom < 1) {
+                // Zoomed by the user, so that the chart keeps the range it is given.
+                QWheelEvent wheel(QPointF(250, 150), chart.mapToGlobal(QPointF(250, 150)), QPoint(),
+                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
+                QCoreApplication::sendEvent(&chart, &wheel);
+                QVERIFY(!chart.isAutoRange());
+                chart.xAxis->setRange(50'000, 50'000 + 200'000 * zoom);
+            }
             chart.replot();
+            const chart::AxisMapping& mapping = chart.mapping();
+            const chart::SeriesPoints list = series->data().list();
             const QRect area = chart.axisRect()->rect();
             int readOut = 0;
-            // The points in view: the range reaches past the last point when not zoomed.
-            const std::size_t inView =
-                std::min(points.size(), 50'000 + static_cast<std::size_t>(200'000 * zoom)) - 50'000;
+            // The points in view.
+            const std::size_t first = zoom < 1 ? 50'000 : 0;
+            const std::size_t inView = zoom < 1 ? 2'000 : points.size();
             for (int trial = 0; trial < 200; ++trial) {
-                const std::size_t i = 50'000 + random() % inView;
+                const std::size_t i = first + random() % inView;
                 const QPointF pos = trial % 4 == 0
                                         ? QPointF(area.left() + random() % area.width(),
                                                   area.top() + random() % area.height())
-                                        : pixel(points[i].x, points[i].y) +
+                                        : mapping.pixel(points[i].x, points[i].y) +
                                               QPointF(random() % 13 - 6.0, random() % 13 - 6.0);
-                const double k0 = chart.xAxis->pixelToCoord(pos.x() - 6);
-                const double k1 = chart.xAxis->pixelToCoord(pos.x() + 6);
+                const double k0 = mapping.keyAt(pos - QPointF(6, 0));
+                const double k1 = mapping.keyAt(pos + QPointF(6, 0));
                 const std::size_t lo = series->data().lowerBound(k0);
                 const std::size_t hi = series->data().upperBound(k1);
-                const auto expected =
-                    chart::nearest_point::byScan(series->data(), pixel, pos, lo > 0 ? lo - 1 : 0,
-                                                 std::min(series->count(), hi + 1), 6);
-                double distance = -1;
-                const auto actual = plottable->pointNear(pos, 6, &distance);
+                const auto expected = chart::nearest_point::byScan(
+                    list, mapping, pos, lo > 0 ? lo - 1 : 0, std::min(series->count(), hi + 1), 6);
+                const auto actual = chart::nearest_point::near(list, mapping, pos, 6);
                 QCOMPARE(actual.has_value(), expected.has_value());
+                QCOMPARE(chart.toolTipAt(pos.toPoint()).isEmpty(),
+                         !chart::nearest_point::near(list, mapping, QPointF(pos.toPoint()), 6));
                 if (expected) {
-                    QCOMPARE(*actual, expected->index);
-                    QCOMPARE(distance, expected->distance);
+                    QCOMPARE(actual->index, expected->index);
+                    QCOMPARE(actual->distance, expected->distance);
                     ++readOut;
                 }
             }
@@ -776,8 +824,8 @@ private slots:
         chart.replot();
         const QPoint at =
             QPointF(chart.xAxis->coordToPixel(2), chart.yAxis->coordToPixel(1234567.125)).toPoint();
-        chart::ChartToolTip* tip = chart.toolTip();
-        QVERIFY(!tip->markerPosition());
+        const chart::ChartToolTip& tip = chart.toolTip();
+        QVERIFY(!tip.markerPosition());
         const QImage unmarked = chart.grab().toImage();
         auto changedAround = [&](const QImage& image) {
             int changed = 0;
@@ -792,7 +840,7 @@ private slots:
         QApplication::sendEvent(&chart, &help);
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), QStringLiteral("Общее, Series2\nStep 2\nLoad 1.234.567,125"));
-        const auto marker = tip->markerPosition();
+        const auto marker = tip.markerPosition();
         QVERIFY(marker);
         QVERIFY((*marker - QPointF(at)).manhattanLength() <= 1);
         // The marker is drawn: a dot in the point's colour, also above the point where no line is.
@@ -806,15 +854,15 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&chart, &leave);
         QTRY_VERIFY(!QToolTip::isVisible());
-        QVERIFY(!tip->markerPosition());
+        QVERIFY(!tip.markerPosition());
         chart.replot();
         QCOMPARE(changedAround(chart.grab().toImage()), 0);
 
         // Qt hiding the tooltip by itself takes the marker with it.
         QApplication::sendEvent(&chart, &help);
-        QTRY_VERIFY(tip->markerPosition());
+        QTRY_VERIFY(tip.markerPosition());
         QToolTip::hideText();
-        QTRY_VERIFY(!tip->markerPosition());
+        QTRY_VERIFY(!tip.markerPosition());
     }
 
     void fullSeriesStopsTheRunKeepingItsPoints() {

@@ -1,25 +1,24 @@
-// What a screen reader gets for a TChart: a chart named after its caption, described by a
-// summary of every series that holds points (name, count, first and last point, load range).
+// What a screen reader gets for a chart: a chart named after its caption and described by a
+// summary of its curves, both asked of the chart through the functions it is given.
 #pragma once
 
 #include <QAccessibleWidget>
 #include <QString>
-
-class TChart;
+#include <functional>
 
 namespace chart {
 
 class ChartAccessible : public QAccessibleWidget {
 public:
-    explicit ChartAccessible(TChart* chart);
+    using Text = std::function<QString()>;
+
+    ChartAccessible(QWidget* chart, Text name, Text description);
 
     QString text(QAccessible::Text t) const override;
 
-    // The description: one sentence per series with points, or "No points." for an empty chart.
-    static QString describe(const TChart& chart);
-
-    // Makes QAccessible create this interface for every TChart; safe to call more than once.
-    static void install();
+private:
+    Text name_;
+    Text description_;
 };
 
 } // namespace chart

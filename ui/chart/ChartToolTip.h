@@ -1,46 +1,41 @@
-// The tooltip of a chart: names the chart and the series of the nearest point on a curve, gives
-// its step and load in the locale's format, and marks the point while the tooltip shows.
+// The tooltip of a chart: shows the read-out text it is given and marks its point on the plot
+// with a dot in the point's colour while the tooltip shows.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QTimer>
 #include <optional>
 
 class QCPItemTracer;
-class TChart;
-class TLineSeries;
+class QCustomPlot;
 
 namespace chart {
+
+class ChartStyle;
 
 class ChartToolTip : public QObject {
     Q_OBJECT
 public:
-    // Lives as a child of the chart.
-    explicit ChartToolTip(TChart* chart);
+    // Lives as a child of the plot, on whose first two axes it marks points.
+    explicit ChartToolTip(QCustomPlot* plot);
 
-    struct Hit {
-        const TLineSeries* series;
-        std::size_t index;
-    };
-    // The point a tooltip at `pos` is about: the nearest point of the curve passing nearest.
-    std::optional<Hit> hitAt(const QPoint& pos) const;
-    QString textAt(const QPoint& pos) const;
-
-    // Shows the tooltip and the marker for `pos` and returns true, or hides both when no curve
-    // is near.
-    bool showAt(const QPoint& pos, const QPoint& globalPos);
+    // Shows `text` at a global position, in the style's tooltip colours, and marks the point at
+    // `coords` (in the axes' units) in `colour`.
+    void show(const QString& text, const QPoint& globalPos, QPointF coords, const QColor& colour,
+              const ChartStyle& style);
     void hide();
 
-    // Where the marker stands while it shows, in the chart's coordinates.
+    // Where the marker stands while it shows, in the plot's pixels.
     std::optional<QPointF> markerPosition() const;
 
 private:
-    QString text(const Hit& hit) const;
     void followToolTip();
 
-    TChart* chart_;
+    QCustomPlot* plot_;
     QCPItemTracer* marker_;
     QTimer watch_;
 };

@@ -1,5 +1,7 @@
 #include "TChart.h"
 
+#include "AutomaticRange.h"
+#include "AxisMappingOf.h"
 #include "ChartAccessible.h"
 #include "ChartLegend.h"
 #include "ChartNumbers.h"
@@ -7,22 +9,25 @@
 #include "ChartTitle.h"
 #include "ChartToolTip.h"
 #include "LegendRowItem.h"
+#include "NearestPoint.h"
 #include "OpaquePaintBuffer.h"
 #include "SeriesPlottable.h"
-#include "TLineSeries.h"
 #include "ZoomBand.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 namespace {
+
+using chart::FrameInputs;
+using chart::numbers::valueText;
 
 // Drags shorter than this in both directions are taken for a click.
 constexpr int kMinDragPixels = 3;
@@ -30,15 +35,28 @@ constexpr int kMinDragPixels = 3;
 constexpr double kWheelZoomFactor = 0.85;
 // Keeps the legend's frame off the chart's right and bottom edges.
 const QMargins kLegendMargins(0, 0, 4, 4);
+// How close the mouse must come to a curve for its tooltip.
+constexpr double kToolTipPixels = 6;
 
-using chart::numbers::valueText;
+// What a screen reader gets for a chart: its caption and its description, asked for when needed.
+QAccessibleInterface* accessibleChart(const QString& className, QObject* object) {
+    if (className != QLatin1String("TChart") || object == nullptr || !object->isWidgetType())
+        return nullptr;
+    auto* chart = static_cast<TChart*>(object);
+    return new chart::ChartAccessible(
+        chart, [chart] { return chart->caption(); }, [chart] { return chart->description(); });
+}
 
 } // namespace
 
 TChart::TChart(QWidget* parent)
     : QCustomPlot(parent), plotArea_(axisRect()), title_(new chart::ChartTitle(this)),
       toolTip_(new chart::ChartToolTip(this)) {
-    chart::ChartAccessible::install();
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleChart);
+        return true;
+    }();
+    Q_UNUSED(accessible)
     setFocusPolicy(Qt::NoFocus);
     // The chart library keeps every mouse event from its parent; the chart passes on only what
     // it does not take (a wheel that is not for zooming).
@@ -58,7 +76,6 @@ TChart::TChart(QWidget* parent)
     }
 
     title_->setText(QStringLiteral("TChart"));
-    title_->setFont(font());
     plotLayout()->insertRow(0);
     plotLayout()->addElement(0, 0, title_);
 
@@ -78,22 +95,24 @@ TChart::TChart(QWidget* parent)
     side_->setMargins(kLegendMargins);
     plotLayout()->setColumnStretchFactor(1, 0.001);
     legend->setVisible(true);
-    legend->setFont(font());
     legend->setIconSize(16, 8);
     legend->setIconTextPadding(4);
     legend->setMargins(QMargins(3, 2, 3, 2));
 
+    keyTicker_ = QSharedPointer<chart::ChartTicker>::create(xAxis);
+    valueTicker_ = QSharedPointer<chart::ChartTicker>::create(yAxis);
+    xAxis->setTicker(keyTicker_);
+    yAxis->setTicker(valueTicker_);
     for (QCPAxis* axis : {xAxis, yAxis}) {
-        axis->setTickLabelFont(font());
-        axis->setTicker(QSharedPointer<chart::ChartTicker>::create(axis));
         // Labels are drawn as the ticker writes them, without the library's own power form.
         axis->setNumberFormat(QStringLiteral("g"));
     }
+    applyFont();
 
     // Before the style, which colours the band.
     setSelectionRect(new chart::ZoomBand(this));
     selectionRect()->setLayer(QStringLiteral("overlay"));
-    applyStyle();
+    applyStyle(FrameInputs::Everything);
 
     // One paint buffer for everything: a second one for the zoom band alone would be cleared and
     // blended over the chart on every frame, to spare a redraw only while the band is dragged.
@@ -106,8 +125,9 @@ TChart::TChart(QWidget* parent)
 }
 
 TChart::~TChart() {
-    for (auto it = series_.rbegin(); it != series_.rend(); ++it)
-        delete *it;
+    // The plottables draw from the series' points: they go first.
+    for (chart::SeriesPlottable* plottable : plottables_)
+        removePlottable(plottable);
 }
 
 QString TChart::titleText() const {
@@ -131,12 +151,20 @@ QString TChart::usageHint() {
               "Right click: the chart's menu");
 }
 
-void TChart::adopt(TLineSeries* series) {
-    series_.push_back(series);
-    seriesChanged();
+void TChart::adopt(TLineSeries& series) {
+    series_.reserve(series_.size() + 1);
+    plottables_.reserve(plottables_.size() + 1);
+    // The plot owns the plottable from here on.
+    auto* plottable = new chart::SeriesPlottable(xAxis, yAxis, series.data(), frame_);
+    plottable->setName(series.name());
+    plottable->setPen(QPen(chart::ChartStyle::toQColor(series.seriesColor())));
+    plottables_.push_back(plottable);
+    series_.emplace_back(&series);
+    requestReplot();
 }
 
-void TChart::seriesChanged() {
+void TChart::seriesChanged(const TLineSeries& series) {
+    Q_UNUSED(series)
     requestReplot();
 }
 
@@ -156,29 +184,55 @@ void TChart::requestReplot() {
         Qt::QueuedConnection);
 }
 
+FrameInputs TChart::frameInputs() const {
+    FrameInputs inputs;
+    inputs.series.reserve(series_.size());
+    for (const auto& s : series_)
+        inputs.series.push_back({s->data().revision(), s->data().rewriteRevision(), s->count()});
+    inputs.locale = QLocale();
+    inputs.palette = palette().cacheKey();
+    inputs.pixelRatio = devicePixelRatioF();
+    inputs.font = font();
+    inputs.plotArea = plotArea_->rect();
+    inputs.keyScale = keyScale_;
+    inputs.valueScale = valueScale_;
+    inputs.legendRoom = legendRowsThatFit();
+    return inputs;
+}
+
 void TChart::prepareReplot() {
     replotRequested_ = false;
-    applyStyle();
-    preparePaintBuffer();
+    // 1. Runs that arrived among the points take their places.
+    for (const auto& s : series_)
+        s->settle();
+    // 2. The axes follow the points, which decides their scales.
     if (autoRange_)
         fitAxes();
-    Shown now{{}, legendRowsThatFit(), QLocale()};
-    for (const TLineSeries* s : series_)
-        now.revisions.emplace_back(s, s->data().revision());
-    if (now != shown_) {
-        updateLegend(now.legendRows);
-        // A screen reader caches what it read; tell it when the summary of the points has
-        // changed. Without one, nobody reads it (it is written afresh whenever asked for).
-        if (QAccessible::isActive()) {
-            const QString description = chart::ChartAccessible::describe(*this);
-            if (description != description_) {
-                description_ = description;
-                QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-                QAccessible::updateAccessibility(&changed);
-            }
-        }
-        shown_ = std::move(now);
+    // 3. What this frame is drawn from, and what of it changed since the last.
+    FrameInputs now = frameInputs();
+    unsigned changes = now.changesFrom(framed_ ? &frame_ : nullptr);
+    frame_ = std::move(now);
+    framed_ = true;
+    // 4. What depends on the inputs that changed.
+    applyStyle(changes);
+    preparePaintBuffer();
+    if (changes & FrameInputs::Font) {
+        applyFont();
+        // The title and the legend's rows take another height in another font.
+        const int room = legendRowsThatFit();
+        if (room != frame_.legendRoom)
+            changes |= FrameInputs::LegendRoom;
+        frame_.legendRoom = room;
     }
+    if (changes & (FrameInputs::Locale | FrameInputs::Font | FrameInputs::Scales)) {
+        keyTicker_->setScale(frame_.keyScale);
+        valueTicker_->setScale(frame_.valueScale);
+    }
+    if (changes & (FrameInputs::Points | FrameInputs::Locale | FrameInputs::LegendRoom))
+        updateLegend(changes);
+    if (changes & (FrameInputs::Points | FrameInputs::Locale))
+        updateDescription();
+    // 5. The layout that follows is checked against the plot area the axes tick for now.
     tickedArea_ = plotArea_->rect();
 }
 
@@ -186,28 +240,41 @@ void TChart::settleLayout() {
     // The axes make their ticks for the plot area of the layout before, and the labels, the
     // legend's rows or a new size may change that area; once it has changed, one more layout
     // spaces the labels for the area the plot ends up with.
-    if (!tickedArea_)
-        return;
-    const QRect ticked = *tickedArea_;
-    tickedArea_.reset();
-    if (plotArea_->rect() != ticked)
-        updateLayout();
+    if (tickedArea_) {
+        const QRect ticked = *tickedArea_;
+        tickedArea_.reset();
+        if (plotArea_->rect() != ticked)
+            updateLayout();
+    }
+    frame_.plotArea = plotArea_->rect();
+    mapping_ = chart::mappingOf(*xAxis, frame_.keyScale, *yAxis, frame_.valueScale);
 }
 
-void TChart::applyStyle() {
+void TChart::applyStyle(unsigned changes) {
     // Most frames keep the palette and the scale; the colours are worked out only when either
     // changes.
-    const qint64 paletteKey = palette().cacheKey();
-    if (style_ && paletteKey == stylePalette_ && devicePixelRatioF() == styleRatio_)
+    if (style_ && !(changes & (FrameInputs::Palette | FrameInputs::PixelRatio)))
         return;
-    stylePalette_ = paletteKey;
-    styleRatio_ = devicePixelRatioF();
     chart::ChartStyle style(palette(), devicePixelRatioF());
     if (style_ == style)
         return;
     style.applyTo(*this, *title_);
     title_->setBackdrop(style.background());
     style_ = style;
+}
+
+void TChart::applyFont() {
+    title_->setFont(font());
+    legend_->setFont(font());
+    for (QCPAxis* axis : {xAxis, yAxis})
+        axis->setTickLabelFont(font());
+    // The 'zoomed' mark: smaller than the chart's font, laid out once for it, where drawing text
+    // would lay it out on every frame.
+    zoomedFont_ = font();
+    zoomedFont_.setPointSizeF(zoomedFont_.pointSizeF() * 0.85);
+    zoomedMark_.setText(tr("zoomed"));
+    zoomedMark_.setTextFormat(Qt::PlainText);
+    zoomedMark_.prepare(QTransform(), zoomedFont_);
 }
 
 chart::OpaquePaintBuffer* TChart::opaqueBuffer() const {
@@ -231,14 +298,55 @@ void TChart::preparePaintBuffer() {
 }
 
 void TChart::fitAxes() {
-    // The series draw on these two axes alone; the library's rescaleAxes() would gather every
-    // axis of every axis rect first, on each frame of the automatic range.
-    xAxis->rescale();
-    yAxis->rescale();
+    std::optional<chart::ValueRange> keys;
+    for (const auto& s : series_)
+        keys = chart::united(keys, s->data().xRange());
+    fitAxis(*xAxis, keyScale_, chart::AxisKind::Linear, keys);
+    fitValueAxis();
+}
+
+void TChart::fitValueAxis() {
+    std::optional<chart::ValueRange> values;
+    const bool logarithmic = valueScale_.logarithmic();
+    for (const auto& s : series_)
+        values =
+            chart::united(values, logarithmic ? s->data().positiveYRange() : s->data().yRange());
+    fitAxis(*yAxis, valueScale_, valueScale_.kind(), values);
+}
+
+void TChart::fitAxis(QCPAxis& axis, chart::AxisScale& scale, chart::AxisKind kind,
+                     std::optional<chart::ValueRange> values) {
+    // The series draw on these two axes alone; the library's rescale would gather every
+    // plottable of the axis, and could not give a lone value, or one beyond its limits, a range.
+    const chart::ValueRange shown = chart::automaticRange(values, kind);
+    scale = kind == chart::AxisKind::Logarithmic
+                ? chart::AxisScale::logarithmicFrom(shown.lower)
+                : chart::AxisScale::linearFor(shown.lower, shown.upper);
+    axis.setRange(scale.toUnits(shown.lower), scale.toUnits(shown.upper));
+}
+
+void TChart::setLogarithmicLoad(bool logarithmic) {
+    if (logarithmic == logarithmicLoad())
+        return;
+    const QCPRange units = yAxis->range();
+    const chart::ValueRange shown{valueScale_.fromUnits(units.lower),
+                                  valueScale_.fromUnits(units.upper)};
+    if (autoRange_ || (logarithmic && !(shown.lower > 0))) {
+        // Loads at or below zero have no place on a logarithmic axis: the view of the loads
+        // starts afresh from those it can show.
+        valueScale_ = logarithmic ? chart::AxisScale::logarithmicFrom(1) : chart::AxisScale();
+        fitValueAxis();
+    } else {
+        // The same loads in view, now in the other scale.
+        valueScale_ = logarithmic ? chart::AxisScale::logarithmicFrom(shown.lower)
+                                  : chart::AxisScale::linearFor(shown.lower, shown.upper);
+        yAxis->setRange(valueScale_.toUnits(shown.lower), valueScale_.toUnits(shown.upper));
+    }
+    requestReplot();
 }
 
 void TChart::clear() {
-    for (TLineSeries* s : series_)
+    for (const auto& s : series_)
         s->clear();
     restoreAutoRange();
 }
@@ -259,32 +367,30 @@ int TChart::legendRowsThatFit() const {
     return std::max(0, (available + legend->rowSpacing()) / std::max(1, row));
 }
 
-void TChart::updateLegend(int fit) {
+void TChart::updateLegend(unsigned changes) {
+    const int fit = frame_.legendRoom;
     QList<chart::LegendRow> rows;
     if (series_.size() >= 2) {
-        for (const TLineSeries* s : series_) {
+        for (const auto& s : series_) {
             if (rows.size() >= fit)
                 break;
             rows.append({s->name(), s->seriesColor()});
         }
     } else if (series_.size() == 1) {
-        const TLineSeries* s = series_.front();
-        const std::size_t shown = std::min(s->count(), static_cast<std::size_t>(fit));
+        const TLineSeries& s = *series_.front();
+        const std::size_t shown = std::min(s.count(), static_cast<std::size_t>(fit));
         // Points appended after the last leave the first ones as they were: the rows stay.
-        const PointRows made{s, s->data().rewriteRevision(), shown, QLocale()};
-        if (made == pointRows_)
+        if (!(changes & (FrameInputs::Rewritten | FrameInputs::Locale)) &&
+            static_cast<std::size_t>(legend_->rowCount()) == shown)
             return;
-        pointRows_ = made;
         for (std::size_t i = 0; i < shown; ++i) {
-            QString text = valueText(s->yValue(i));
-            const QString label = s->label(i);
+            QString text = valueText(s.yValue(i));
+            const QString label = s.label(i);
             if (!label.isEmpty())
                 text += QLatin1Char(' ') + label;
-            rows.append({text, s->color(i)});
+            rows.append({text, s.color(i)});
         }
     }
-    if (series_.size() != 1)
-        pointRows_.reset();
     // An empty legend would still draw its frame, so it is hidden until it has a row.
     legend->setVisible(!rows.isEmpty());
     legend_->setRows(rows);
@@ -294,15 +400,95 @@ QList<chart::LegendRow> TChart::legendRows() const {
     return legend_->rows();
 }
 
+QString TChart::description() const {
+    QStringList parts;
+    for (const auto& s : series_) {
+        const std::size_t n = s->count();
+        if (n == 0)
+            continue;
+        if (n == 1) {
+            parts << tr("%1: 1 point, step %2, load %3.")
+                         .arg(s->name(), valueText(s->xValue(0)), valueText(s->yValue(0)));
+            continue;
+        }
+        const chart::ValueRange loads = s->data().yRange().value_or(chart::ValueRange{0, 0});
+        const QString count = QLocale().toString(static_cast<qulonglong>(n));
+        parts << tr("%1: %2 points, from step %3 load %4 to step %5 load %6, "
+                    "lowest load %7, highest load %8.")
+                     .arg(s->name(), count, valueText(s->xValue(0)), valueText(s->yValue(0)),
+                          valueText(s->xValue(n - 1)), valueText(s->yValue(n - 1)),
+                          valueText(loads.lower), valueText(loads.upper));
+    }
+    if (parts.isEmpty())
+        return tr("No points.");
+    return parts.join(QLatin1Char(' '));
+}
+
+void TChart::updateDescription() {
+    // A screen reader caches what it read; tell it when the summary of the points has changed.
+    // Without one, nobody reads it (it is written afresh whenever asked for).
+    if (!QAccessible::isActive())
+        return;
+    const QString now = description();
+    if (now == description_)
+        return;
+    description_ = now;
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+std::optional<TChart::Hit> TChart::hitAt(const QPoint& pos) const {
+    std::optional<Hit> best;
+    double bestDistance = 0;
+    for (const auto& s : series_) {
+        const auto near =
+            chart::nearest_point::near(s->data().list(), mapping_, QPointF(pos), kToolTipPixels);
+        if (near && (!best || near->distance < bestDistance)) {
+            best = Hit{s.get(), near->index};
+            bestDistance = near->distance;
+        }
+    }
+    return best;
+}
+
+QString TChart::toolTipText(const Hit& hit) const {
+    const chart::SeriesPoints points = hit.series->data().list();
+    const QString step = valueText(points.x[hit.index]);
+    const QString load = valueText(points.y[hit.index]);
+    if (caption().isEmpty())
+        return tr("%1\nStep %2\nLoad %3").arg(hit.series->name(), step, load);
+    return tr("%1, %2\nStep %3\nLoad %4").arg(caption(), hit.series->name(), step, load);
+}
+
 QString TChart::toolTipAt(const QPoint& pos) const {
-    return toolTip_->textAt(pos);
+    const auto hit = hitAt(pos);
+    return hit ? toolTipText(*hit) : QString();
+}
+
+bool TChart::showToolTip(const QPoint& pos, const QPoint& globalPos) {
+    const auto hit = hitAt(pos);
+    if (!hit) {
+        toolTip_->hide();
+        return false;
+    }
+    const chart::SeriesPoints points = hit->series->data().list();
+    const double x = points.x[hit->index];
+    const double y = points.y[hit->index];
+    // A load the axis cannot show is marked where the read-out finds it, at the axis' end.
+    const QPointF at(mapping_.key().scale().toUnits(x), mapping_.value().scale().shows(y)
+                                                            ? mapping_.value().scale().toUnits(y)
+                                                            : mapping_.value().lowerUnits());
+    toolTip_->show(toolTipText(*hit), globalPos, at,
+                   chart::ChartStyle::toQColor(points.colour[hit->index]),
+                   chart::ChartStyle(palette(), devicePixelRatioF()));
+    return true;
 }
 
 bool TChart::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip: {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (!toolTip_->showAt(help->pos(), help->globalPos()) && !hintShown_ &&
+        if (!showToolTip(help->pos(), help->globalPos()) && !hintShown_ &&
             plotArea_->rect().contains(help->pos())) {
             hintShown_ = true;
             QToolTip::showText(help->globalPos(), usageHint(), this);
@@ -315,15 +501,14 @@ bool TChart::event(QEvent* event) {
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
     case QEvent::StyleChange:
-        applyStyle();
+        // At once, so that the colours in use are the palette's before the next frame.
+        applyStyle(FrameInputs::Palette);
         requestReplot();
         break;
     case QEvent::FontChange:
-        // A chart made before it joins its window (in a scroll area's page) gets its font then.
-        title_->setFont(font());
-        legend->setFont(font());
-        for (QCPAxis* axis : {xAxis, yAxis})
-            axis->setTickLabelFont(font());
+        // A chart made before it joins its window (in a scroll area's page) gets its font then:
+        // its parts take it at once, and the next frame makes again what depends on it.
+        applyFont();
         requestReplot();
         break;
     default:
@@ -385,6 +570,8 @@ void TChart::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    // The axes hold their ranges in their scales' units, in which zooming around a point is the
+    // same on a linear axis and on a logarithmic one.
     const double factor = std::pow(kWheelZoomFactor, notches);
     const QPointF at = event->position();
     xAxis->scaleRange(factor, xAxis->pixelToCoord(at.x()));
@@ -416,18 +603,6 @@ void TChart::paintEvent(QPaintEvent* event) {
 
 void TChart::drawZoomedMark(QPainter& painter) {
     // A quiet word in the plot's corner, drawn on the screen only, never into an export.
-    if (zoomedMark_.text().isEmpty()) {
-        zoomedMark_.setText(tr("zoomed"));
-        zoomedMark_.setTextFormat(Qt::PlainText);
-    }
-    // Smaller than the chart's font; worked out, and the word laid out, only when that changes,
-    // where drawing text would lay it out on every frame.
-    if (zoomedFor_ != font()) {
-        zoomedFor_ = font();
-        zoomedFont_ = font();
-        zoomedFont_.setPointSizeF(zoomedFont_.pointSizeF() * 0.85);
-        zoomedMark_.prepare(QTransform(), zoomedFont_);
-    }
     painter.setFont(zoomedFont_);
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const QRect area = plotArea_->rect().adjusted(4, 2, -4, -2);

@@ -2,29 +2,34 @@
 // it owns its TLineSeries in creation order and redraws once control returns to the event loop.
 #pragma once
 
+#include "AxisMapping.h"
+#include "AxisScale.h"
 #include "ChartStyle.h"
+#include "FrameInputs.h"
 #include "LegendRow.h"
+#include "SeriesOwner.h"
+#include "TLineSeries.h"
+#include "ValueRange.h"
 
 #include <QList>
-#include <QLocale>
 #include <QStaticText>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <qcustomplot.h>
-#include <utility>
 #include <vector>
-
-class TLineSeries;
 
 namespace chart {
 class ChartLegend;
-class ChartToolTip;
+class ChartTicker;
 class ChartTitle;
+class ChartToolTip;
 class OpaquePaintBuffer;
+class SeriesPlottable;
 } // namespace chart
 
-class TChart : public QCustomPlot {
+class TChart : public QCustomPlot, public chart::SeriesOwner {
     Q_OBJECT
     Q_PROPERTY(QString titleText READ titleText WRITE setTitleText)
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
@@ -35,30 +40,49 @@ public:
 
     int seriesCount() const { return static_cast<int>(series_.size()); }
     // In creation order; series(0) is the chart's first series.
-    TLineSeries* series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
+    TLineSeries* series(int index) const {
+        return series_.at(static_cast<std::size_t>(index)).get();
+    }
+    // What draws series(index).
+    const chart::SeriesPlottable& plottable(int index) const {
+        return *plottables_.at(static_cast<std::size_t>(index));
+    }
 
     QString titleText() const;
     void setTitleText(const QString& text);
 
     // What a person calls the chart: the text of the label above it; the object name until set.
-    QString caption() const;
+    QString caption() const override;
     void setCaption(const QString& caption) { caption_ = caption; }
 
     // The rows of the legend as of its last layout: one per series when there are two or more
     // series, else one per point, as many as fit.
     QList<chart::LegendRow> legendRows() const;
 
-    // Empties every series (the legend with them) and lets the axes follow the data again.
+    // What a screen reader is told of the chart: a sentence for every series with points (name,
+    // count, first and last point, load range), or that there are none.
+    QString description() const;
+
+    // Empties every series (the legend with them) and gives the axes back the ranges of an
+    // empty chart, which follow the data again.
     void clear();
 
     // Whether the axes follow the data, as they do until the user zooms or scrolls.
     bool isAutoRange() const { return autoRange_; }
     void restoreAutoRange();
 
+    // The load axis in equal steps or in decades. Logarithmic, loads at or below zero are not
+    // drawn (the line breaks there); the read-out still finds them, at the axis' lower end.
+    bool logarithmicLoad() const { return valueScale_.logarithmic(); }
+    void setLogarithmicLoad(bool logarithmic);
+
+    // How keys and values map to pixels in the frame last drawn.
+    const chart::AxisMapping& mapping() const { return mapping_; }
+
     // The text shown when the mouse rests at `pos`: the chart, the series, the step and load of
     // the nearest point of a curve passing near it, or nothing.
     QString toolTipAt(const QPoint& pos) const;
-    chart::ChartToolTip* toolTip() const { return toolTip_; }
+    const chart::ChartToolTip& toolTip() const { return *toolTip_; }
 
     // The colours and line widths now in use.
     const chart::ChartStyle& style() const { return *style_; }
@@ -80,59 +104,66 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    friend class TLineSeries;
-    void adopt(TLineSeries* series);
-    void seriesChanged();
+    // The point a read-out at a position is about: the nearest point of the curve passing
+    // nearest, in a series' list.
+    struct Hit {
+        const TLineSeries* series;
+        std::size_t index;
+    };
+
+    void adopt(TLineSeries& series) override;
+    void seriesChanged(const TLineSeries& series) override;
 
     // Draws the chart once the event loop runs, unless a replot has drawn it by then.
     void requestReplot();
+    // The frame pipeline, in order (README.md): merge waiting runs, work out the frame's inputs,
+    // then bring what depends on those that changed up to date.
     void prepareReplot();
-    void settleLayout();
-    void applyStyle();
+    chart::FrameInputs frameInputs() const;
+    void applyStyle(unsigned changes);
     void preparePaintBuffer();
     chart::OpaquePaintBuffer* opaqueBuffer() const;
+    void settleLayout();
     void fitAxes();
-    void updateLegend(int fit);
+    void fitValueAxis();
+    static void fitAxis(QCPAxis& axis, chart::AxisScale& scale, chart::AxisKind kind,
+                        std::optional<chart::ValueRange> values);
+    void applyFont();
+    void updateLegend(unsigned changes);
     int legendRowsThatFit() const;
+    void updateDescription();
+    std::optional<Hit> hitAt(const QPoint& pos) const;
+    QString toolTipText(const Hit& hit) const;
+    bool showToolTip(const QPoint& pos, const QPoint& globalPos);
     void finishDrag(const QRect& rect, QMouseEvent* event);
     void drawZoomedMark(QPainter& painter);
     void panTo(const QPoint& pos);
 
     // The library's axisRect() builds a list of every axis rect on each call; the chart has one.
     QCPAxisRect* const plotArea_;
-    std::vector<TLineSeries*> series_;
+    std::vector<std::unique_ptr<TLineSeries>> series_;
+    std::vector<chart::SeriesPlottable*> plottables_;
     chart::ChartTitle* title_;
     QCPLayoutGrid* side_;
     chart::ChartLegend* legend_;
     chart::ChartToolTip* toolTip_;
+    QSharedPointer<chart::ChartTicker> keyTicker_;
+    QSharedPointer<chart::ChartTicker> valueTicker_;
     std::optional<chart::ChartStyle> style_;
-    qint64 stylePalette_ = 0;
-    qreal styleRatio_ = 0;
-    // What the legend and the description were last made from: the points of each series, the
-    // legend's room and the locale. Most frames change none of them.
-    struct Shown {
-        std::vector<std::pair<const TLineSeries*, std::uint64_t>> revisions;
-        int legendRows = 0;
-        QLocale locale;
-        bool operator==(const Shown&) const = default;
-    };
-    std::optional<Shown> shown_;
-    // What the rows of a one-series legend, one a point, were made from.
-    struct PointRows {
-        const TLineSeries* series = nullptr;
-        std::uint64_t rewriteRevision = 0;
-        std::size_t shown = 0;
-        QLocale locale;
-        bool operator==(const PointRows&) const = default;
-    };
-    std::optional<PointRows> pointRows_;
+    // The scales of the two axes, as the user chose them and the data requires.
+    chart::AxisScale keyScale_;
+    chart::AxisScale valueScale_;
+    // The inputs of the frame last prepared (the plottables draw with its scales), and how it
+    // maps keys and values once laid out.
+    chart::FrameInputs frame_;
+    bool framed_ = false;
+    chart::AxisMapping mapping_;
     QString description_;
     // The plot area the axes made their ticks for, while a replot's layout is still to be
     // checked against it.
     std::optional<QRect> tickedArea_;
     bool replotRequested_ = false;
     QStaticText zoomedMark_;
-    std::optional<QFont> zoomedFor_;
     QFont zoomedFont_;
     bool autoRange_ = true;
     QPoint dragStart_;

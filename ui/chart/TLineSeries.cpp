@@ -1,30 +1,22 @@
 #include "TLineSeries.h"
 
-#include "ChartStyle.h"
 #include "SeriesFullError.h"
-#include "SeriesPlottable.h"
-#include "TChart.h"
+#include "SeriesOwner.h"
 
-TLineSeries::TLineSeries(TChart* chart, const QString& name, TColor seriesColor)
-    : chart_(chart), name_(name), seriesColor_(seriesColor), data_(kMaxPoints),
-      plottable_(new chart::SeriesPlottable(chart->xAxis, chart->yAxis, data_)) {
-    plottable_->setName(name);
-    plottable_->setPen(QPen(chart::ChartStyle::toQColor(seriesColor)));
-    chart->adopt(this);
-}
+#include <QLocale>
 
-TLineSeries::~TLineSeries() {
-    // The plottable draws from data_, so it must not outlive this series.
-    chart_->removePlottable(plottable_);
+TLineSeries::TLineSeries(chart::SeriesOwner* chart, const QString& name, TColor seriesColor)
+    : owner_(*chart), name_(name), seriesColor_(seriesColor), data_(kMaxPoints) {
+    owner_.adopt(*this);
 }
 
 std::size_t TLineSeries::addPoint(double x, double y, std::string_view label, TColor colour) {
     try {
         const std::size_t position = data_.add(x, y, label, colour);
-        changed();
+        owner_.seriesChanged(*this);
         return position;
     } catch (const SeriesFullError&) {
-        changed();
+        owner_.seriesChanged(*this);
         full();
     }
 }
@@ -33,15 +25,15 @@ void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colo
     try {
         data_.add(points, colour);
     } catch (const SeriesFullError&) {
-        changed();
+        owner_.seriesChanged(*this);
         full();
     }
-    changed();
+    owner_.seriesChanged(*this);
 }
 
 void TLineSeries::clear() {
     data_.clear();
-    changed();
+    owner_.seriesChanged(*this);
 }
 
 QString TLineSeries::label(std::size_t i) const {
@@ -52,11 +44,7 @@ QString TLineSeries::label(std::size_t i) const {
 void TLineSeries::full() {
     throw SeriesFullError(tr("The chart “%1” holds at most %2 points per series; the run stopped "
                              "there. Clearing the chart (right click, Clear chart) lets runs go on")
-                              .arg(chart_->caption())
+                              .arg(owner_.caption())
                               .arg(QLocale().toString(static_cast<qulonglong>(kMaxPoints)))
                               .toStdString());
-}
-
-void TLineSeries::changed() {
-    chart_->seriesChanged();
 }

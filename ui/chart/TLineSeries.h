@@ -1,5 +1,5 @@
-// A line series of a TChart: keeps its points in ascending order of x (an equal x goes after
-// those already there), at most kMaxPoints of them, and has its chart redrawn after a change.
+// A line series of a chart: keeps its points in ascending order of x (an equal x goes after
+// those already there), at most kMaxPoints of them, and tells its chart of every change.
 #pragma once
 
 #include "ResultSeries.h"
@@ -12,10 +12,8 @@
 #include <span>
 #include <string_view>
 
-class TChart;
-
 namespace chart {
-class SeriesPlottable;
+class SeriesOwner;
 }
 
 class TLineSeries : public model::ResultSeries {
@@ -24,9 +22,8 @@ class TLineSeries : public model::ResultSeries {
 public:
     static constexpr std::size_t kMaxPoints = 10'000'000;
 
-    // Appends itself to the chart's series; the chart owns it and deletes it.
-    TLineSeries(TChart* chart, const QString& name, TColor seriesColor);
-    ~TLineSeries() override;
+    // Appends itself to the chart's series (a TChart); the chart owns it and deletes it.
+    TLineSeries(chart::SeriesOwner* chart, const QString& name, TColor seriesColor);
     TLineSeries(const TLineSeries&) = delete;
     TLineSeries& operator=(const TLineSeries&) = delete;
 
@@ -38,6 +35,10 @@ public:
     // Removes every point; the series can take kMaxPoints again.
     void clear();
 
+    // Merges a run that arrived among the points into their list (SeriesData::settle); the chart
+    // does this before every frame.
+    void settle() { data_.settle(); }
+
     std::size_t count() const { return data_.size(); }
     double xValue(std::size_t i) const { return data_.x(i); }
     double yValue(std::size_t i) const { return data_.y(i); }
@@ -46,17 +47,13 @@ public:
 
     QString name() const { return name_; }
     TColor seriesColor() const { return seriesColor_; }
-    TChart* chart() const { return chart_; }
     const chart::SeriesData& data() const { return data_; }
-    chart::SeriesPlottable* plottable() const { return plottable_; }
 
 private:
-    void changed();
     [[noreturn]] void full();
 
-    TChart* chart_;
+    chart::SeriesOwner& owner_;
     QString name_;
     TColor seriesColor_;
     chart::SeriesData data_;
-    chart::SeriesPlottable* plottable_;
 };

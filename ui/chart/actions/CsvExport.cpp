@@ -34,11 +34,14 @@ bool writeCsv(const TChart& chart, QIODevice& out) {
         return true;
     };
     for (int s = 0; s < chart.seriesCount(); ++s) {
-        const TLineSeries& series = *chart.series(s);
+        TLineSeries& series = *chart.series(s);
+        // A run that has not been drawn yet takes its places among the points first.
+        series.settle();
         const std::string name = series.name().toStdString();
-        const double* xs = series.data().xs();
-        const double* ys = series.data().ys();
-        for (std::size_t i = 0; i < series.count(); ++i) {
+        const chart::SeriesPoints points = series.data().list();
+        const double* xs = points.x.data();
+        const double* ys = points.y.data();
+        for (std::size_t i = 0; i < points.size(); ++i) {
             const std::size_t start = block.size();
             block.resize(start + name.size() + 2 * model::kPointTextChars + 3);
             char* p = block.data() + start;

@@ -26,6 +26,13 @@ QList<LegendRow> ChartLegend::rows() const {
     return rows;
 }
 
+void ChartLegend::setFont(const QFont& font) {
+    QCPLegend::setFont(font);
+    for (int i = 0; i < itemCount(); ++i)
+        if (auto* row = dynamic_cast<LegendRowItem*>(item(i)))
+            row->measure();
+}
+
 QCPLayer* ChartLegend::rowsLayer() const {
     const QString name = QStringLiteral("legend rows");
     if (QCPLayer* existing = mParentPlot->layer(name))

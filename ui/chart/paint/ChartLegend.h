@@ -21,6 +21,10 @@ public:
     // Shows these rows, in order; the rows shown already stay when the list is the same.
     void setRows(const QList<LegendRow>& rows);
     QList<LegendRow> rows() const;
+    int rowCount() const { return itemCount(); }
+
+    // The legend's font and its rows', which are measured again in it.
+    void setFont(const QFont& font);
 
 protected:
     void draw(QCPPainter* painter) override;

@@ -75,4 +75,18 @@ QVector<QString> tickTexts(const QVector<double>& ticks, double step, const QLoc
     return texts;
 }
 
+QVector<QString> logTickTexts(const QVector<double>& ticks, const QLocale& locale) {
+    // As plain labels go: no more decimals than a plain label may have, no more digits than a
+    // double holds for sure.
+    const bool plain = std::all_of(ticks.begin(), ticks.end(), [](double t) {
+        return t >= std::pow(10.0, -kMaxPlainDecimals) && t < std::pow(10.0, kSignificantDigits);
+    });
+    QVector<QString> texts;
+    texts.reserve(ticks.size());
+    for (const double tick : ticks)
+        texts.append(plain ? locale.toString(tick, 'f', std::max(0, -decimalExponent(tick)))
+                           : locale.toString(tick, 'e', 0));
+    return texts;
+}
+
 } // namespace chart::numbers

@@ -18,4 +18,8 @@ QString valueText(double value, const QLocale& locale = QLocale());
 QVector<QString> tickTexts(const QVector<double>& ticks, double step,
                            const QLocale& locale = QLocale());
 
+// Labels for ticks at 1, 2 and 5 times powers of ten, in one notation for all: each with the
+// decimals it needs while all of them can be written so, else scientific.
+QVector<QString> logTickTexts(const QVector<double>& ticks, const QLocale& locale = QLocale());
+
 } // namespace chart::numbers

@@ -42,10 +42,57 @@ double widerStep(double step, int direction) {
     return at == std::begin(kWideningMantissas) ? 0.5 * magnitude : at[-1] * magnitude;
 }
 
+// The ticks of a logarithmic axis, densest first: 1, 2 and 5 in every decade, 1 in every
+// decade, then 1 in every 2nd, 5th, 10th, 20th ... decade.
+struct DecadeTicks {
+    int mantissas; // 3: 1, 2 and 5; 1: just 1
+    double decades;
+};
+
+DecadeTicks sparser(DecadeTicks t) {
+    if (t.mantissas == 3)
+        return {1, 1};
+    return {1, niceStep(t.decades * 1.5)};
+}
+
+// The ticks of `t` inside [lower, upper] (decimal logarithms), positions and values.
+void decadeTicks(DecadeTicks t, double lower, double upper, QVector<double>& positions,
+                 QVector<double>& values) {
+    static const double kMantissas[] = {1, 2, 5};
+    positions.clear();
+    values.clear();
+    const double first = std::floor(lower / t.decades) * t.decades;
+    for (double k = first; k <= upper; k += t.decades) {
+        for (int m = 0; m < t.mantissas; ++m) {
+            const double position = k + std::log10(kMantissas[m]);
+            const double value = kMantissas[m] * std::pow(10.0, k);
+            if (position >= lower && position <= upper && std::isfinite(value) && value > 0) {
+                positions.append(position);
+                values.append(value);
+            }
+        }
+        if (positions.size() > 10'000)
+            break; // a step far below what an axis can show; never happens with a sane range
+    }
+}
+
 } // namespace
 
 ChartTicker::ChartTicker(const QCPAxis* axis) : axis_(axis) {
     setTickCount(5);
+}
+
+void ChartTicker::setScale(AxisScale scale) {
+    scale_ = scale;
+    made_.reset();
+    widths_.clear();
+}
+
+int ChartTicker::axisLength() const {
+    if (axis_ == nullptr || axis_->axisRect() == nullptr)
+        return 0;
+    return axis_->orientation() == Qt::Horizontal ? axis_->axisRect()->width()
+                                                  : axis_->axisRect()->height();
 }
 
 void ChartTicker::generate(const QCPRange& range, const QLocale& locale, QChar formatChar,
@@ -55,81 +102,142 @@ void ChartTicker::generate(const QCPRange& range, const QLocale& locale, QChar f
     Q_UNUSED(locale)
     Q_UNUSED(formatChar)
     Q_UNUSED(precision)
-    const bool laidOut = axis_ != nullptr && axis_->axisRect() != nullptr;
-    const int length = !laidOut                                 ? 0
-                       : axis_->orientation() == Qt::Horizontal ? axis_->axisRect()->width()
-                                                                : axis_->axisRect()->height();
-    const QFont font = axis_ != nullptr ? axis_->tickLabelFont() : QFont();
-    if (sameAsMade(range, length, font)) {
-        step_ = made_->step;
-        ticks = made_->ticks;
-        if (subTicks)
-            *subTicks = made_->subTicks;
-        if (tickLabels)
-            *tickLabels = made_->labels;
-        return;
+    const int length = axisLength();
+    // Bit for bit: a range that differs in the last place may round to other labels.
+    const bool same = made_ &&
+                      std::memcmp(&made_->range.lower, &range.lower, sizeof(double)) == 0 &&
+                      std::memcmp(&made_->range.upper, &range.upper, sizeof(double)) == 0 &&
+                      made_->length == length;
+    if (!same) {
+        Ticks made;
+        if (scale_.logarithmic()) {
+            made = logarithmicTicks(range, length);
+        } else if (scale_.exponent() == 0) {
+            made = linearTicks(range, range, length);
+        } else {
+            made =
+                linearTicks(QCPRange(scale_.fromUnits(range.lower), scale_.fromUnits(range.upper)),
+                            range, length);
+        }
+        made_ = Made{range, length, step_, std::move(made)};
     }
-    double step = getTickStep(range);
+    step_ = made_->step;
+    ticks = made_->ticks.ticks;
+    if (subTicks)
+        *subTicks = made_->ticks.subTicks;
+    if (tickLabels)
+        *tickLabels = made_->ticks.labels;
+}
+
+ChartTicker::Ticks ChartTicker::linearTicks(const QCPRange& values, const QCPRange& units,
+                                            int length) {
+    Ticks made;
+    double step = getTickStep(values);
+    QVector<double> all;
     QVector<double> visible;
-    QVector<QString> labels;
     // Wider steps until the labels stand clear of each other on the axis, while two ticks at
     // least still show.
     for (int attempt = 0;; ++attempt) {
-        QVector<double> all = createTickVector(step, range);
-        trimTicks(range, all, true);
-        QVector<double> shown = all;
-        trimTicks(range, shown, false);
+        QVector<double> candidates = createTickVector(step, values);
+        trimTicks(values, candidates, true);
+        QVector<double> shown = candidates;
+        trimTicks(values, shown, false);
         if (attempt > 0 && shown.size() < 2) {
             step_ = step = widerStep(step, -1);
             break;
         }
-        ticks = std::move(all);
+        all = std::move(candidates);
         visible = std::move(shown);
-        labels = numbers::tickTexts(visible, step_, QLocale());
-        if (attempt >= kMaxWidenings || labelsFit(range, labels) || !(step > 0))
+        made.labels = numbers::tickTexts(visible, step_, QLocale());
+        double pixelsApart = scale_.toUnits(step_) / units.size() * length;
+        if (scale_.logarithmic()) {
+            // Round steps of the values lie closer together towards the upper end.
+            double apart = std::numeric_limits<double>::infinity();
+            for (qsizetype i = 1; i < visible.size(); ++i)
+                apart =
+                    std::min(apart, scale_.toUnits(visible[i]) - scale_.toUnits(visible[i - 1]));
+            pixelsApart = apart / units.size() * length;
+        }
+        if (attempt >= kMaxWidenings || labelsFit(pixelsApart, length, made.labels) || !(step > 0))
             break;
         step_ = step = widerStep(step, +1);
     }
     QVector<double> sub =
-        ticks.isEmpty() ? QVector<double>() : createSubTickVector(getSubTickCount(step), ticks);
-    trimTicks(range, sub, false);
-    ticks = visible;
-    if (subTicks)
-        *subTicks = sub;
-    if (tickLabels)
-        *tickLabels = labels;
-    made_ = Made{range, tickCount(), length, font, QLocale(), step_, ticks, sub, labels};
+        all.isEmpty() ? QVector<double>() : createSubTickVector(getSubTickCount(step), all);
+    trimTicks(values, sub, false);
+    made.ticks = std::move(visible);
+    made.subTicks = std::move(sub);
+    if (scale_.exponent() != 0 || scale_.logarithmic()) {
+        for (double& t : made.ticks)
+            t = scale_.toUnits(t);
+        for (double& t : made.subTicks)
+            t = scale_.toUnits(t);
+    }
+    return made;
 }
 
-bool ChartTicker::sameAsMade(const QCPRange& range, int length, const QFont& font) const {
-    // Bit for bit: a range that differs in the last place may round to other labels.
-    return made_ && std::memcmp(&made_->range.lower, &range.lower, sizeof(double)) == 0 &&
-           std::memcmp(&made_->range.upper, &range.upper, sizeof(double)) == 0 &&
-           made_->tickCount == tickCount() && made_->length == length && made_->font == font &&
-           made_->locale == QLocale();
+ChartTicker::Ticks ChartTicker::logarithmicTicks(const QCPRange& units, int length) {
+    const double lower = std::min(units.lower, units.upper);
+    const double upper = std::max(units.lower, units.upper);
+    const QCPRange shown(scale_.fromUnits(lower), scale_.fromUnits(upper));
+    // The decades of the values, and the ticks of a density in them, placed in the axis' units.
+    const double first = std::log10(shown.lower);
+    const double last = std::log10(shown.upper);
+    QVector<double> positions;
+    QVector<double> values;
+    const auto place = [&](DecadeTicks t) {
+        decadeTicks(t, first, last, positions, values);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            positions[i] = scale_.toUnits(values[i]);
+    };
+    DecadeTicks t{3, 1};
+    place(t);
+    // Within a decade or so, 1, 2 and 5 leave too few ticks: round steps of the values instead.
+    if (positions.size() < 3)
+        return linearTicks(shown, units, length);
+    // Start from a density a legible axis could hold, then thin out until the labels fit.
+    while (positions.size() > 4 * tickCount() + 4) {
+        t = sparser(t);
+        place(t);
+    }
+    Ticks made;
+    for (int attempt = 0;; ++attempt) {
+        made.ticks = positions;
+        made.labels = numbers::logTickTexts(values, QLocale());
+        double apart = std::numeric_limits<double>::infinity();
+        for (qsizetype i = 1; i < positions.size(); ++i)
+            apart = std::min(apart, positions[i] - positions[i - 1]);
+        const double pixelsApart = apart / (upper - lower) * length;
+        if (attempt >= 2 * kMaxWidenings || labelsFit(pixelsApart, length, made.labels))
+            break;
+        const QVector<double> denser = positions;
+        const QVector<double> denserValues = values;
+        const DecadeTicks next = sparser(t);
+        place(next);
+        if (positions.size() < 2) {
+            positions = denser;
+            values = denserValues;
+            break;
+        }
+        t = next;
+    }
+    step_ = 0;
+    return made;
 }
 
-bool ChartTicker::labelsFit(const QCPRange& range, const QVector<QString>& labels) const {
-    if (axis_ == nullptr || labels.size() < 2 || axis_->axisRect() == nullptr)
+bool ChartTicker::labelsFit(double pixelsApart, int length, const QVector<QString>& labels) {
+    if (axis_ == nullptr || labels.size() < 2 || length <= 0)
         return true;
     const bool horizontal = axis_->orientation() == Qt::Horizontal;
-    const int length = horizontal ? axis_->axisRect()->width() : axis_->axisRect()->height();
-    if (length <= 0)
-        return true;
     const QFontMetrics metrics(axis_->tickLabelFont());
-    if (widthsFont_ != axis_->tickLabelFont()) {
-        widthsFont_ = axis_->tickLabelFont();
-        widths_.clear();
-    }
     int needed = metrics.height();
     if (horizontal)
         for (const QString& label : labels)
             needed = std::max(needed, labelWidth(metrics, label));
-    const double pixelsPerStep = step_ / range.size() * length;
-    return pixelsPerStep >= needed + kLabelGapPixels;
+    return pixelsApart >= needed + kLabelGapPixels;
 }
 
-int ChartTicker::labelWidth(const QFontMetrics& metrics, const QString& label) const {
+int ChartTicker::labelWidth(const QFontMetrics& metrics, const QString& label) {
     constexpr qsizetype kMaxKept = 512;
     if (const auto found = widths_.constFind(label); found != widths_.constEnd())
         return *found;

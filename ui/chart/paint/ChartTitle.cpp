@@ -2,26 +2,34 @@
 
 namespace chart {
 
-QSize ChartTitle::textSize() const {
-    if (measuredText_ != mText || measuredFont_ != mFont) {
-        const QFontMetrics metrics(mFont);
-        textSize_ = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
-        inkRoom_ = metrics.height() / 2;
-        measuredText_ = mText;
-        measuredFont_ = mFont;
-    }
-    return textSize_;
+ChartTitle::ChartTitle(QCustomPlot* plot) : QCPTextElement(plot) {
+    measure();
+}
+
+void ChartTitle::setText(const QString& text) {
+    QCPTextElement::setText(text);
+    measure();
+}
+
+void ChartTitle::setFont(const QFont& font) {
+    QCPTextElement::setFont(font);
+    measure();
+}
+
+void ChartTitle::measure() {
+    const QFontMetrics metrics(mFont);
+    textSize_ = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, mText).size();
+    inkRoom_ = metrics.height() / 2;
 }
 
 QSize ChartTitle::minimumOuterSizeHint() const {
-    const QSize text = textSize();
-    return QSize(text.width() + mMargins.left() + mMargins.right(),
-                 text.height() + mMargins.top() + mMargins.bottom());
+    return QSize(textSize_.width() + mMargins.left() + mMargins.right(),
+                 textSize_.height() + mMargins.top() + mMargins.bottom());
 }
 
 QSize ChartTitle::maximumOuterSizeHint() const {
     // As wide as the layout allows, as high as the text.
-    return QSize(QWIDGETSIZE_MAX, textSize().height() + mMargins.top() + mMargins.bottom());
+    return QSize(QWIDGETSIZE_MAX, textSize_.height() + mMargins.top() + mMargins.bottom());
 }
 
 void ChartTitle::draw(QCPPainter* painter) {
@@ -39,7 +47,7 @@ void ChartTitle::draw(QCPPainter* painter) {
     }
     // The centred text and the room around it; a text that does not fit its place spills out of
     // it or wraps, which only drawing shows.
-    const QSize text = textSize();
+    const QSize text = textSize_;
     const int width = text.width() + 2 * inkRoom_;
     const bool fits =
         mainFont() == mFont && width <= mRect.width() && text.height() <= mRect.height();

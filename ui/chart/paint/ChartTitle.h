@@ -1,5 +1,5 @@
-// The chart's title line: a text element that measures its text once for each text, font and
-// margins it is given, and on screen copies what it drew while nothing about it changes.
+// The chart's title line: a text element that measures its text when it is given a text or a
+// font, and on screen copies what it drew while nothing about it changes.
 #pragma once
 
 #include "CopiedDrawing.h"
@@ -10,7 +10,11 @@ namespace chart {
 
 class ChartTitle : public QCPTextElement {
 public:
-    explicit ChartTitle(QCustomPlot* plot) : QCPTextElement(plot) {}
+    explicit ChartTitle(QCustomPlot* plot);
+
+    // The text and the font, measured as they are set.
+    void setText(const QString& text);
+    void setFont(const QFont& font);
 
     // The chart's own opaque background, which is all there is behind the title.
     void setBackdrop(const QColor& colour) { backdrop_ = colour; }
@@ -21,14 +25,12 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
-    // The text's bounding size as the library's element measures it.
-    QSize textSize() const;
+    void measure();
 
-    mutable QString measuredText_;
-    mutable QFont measuredFont_;
-    mutable QSize textSize_;
+    // The text's bounding size as the library's element measures it.
+    QSize textSize_;
     // Room on either side of the text for glyphs that reach past their advance.
-    mutable int inkRoom_ = 0;
+    int inkRoom_ = 0;
 
     // What the title's drawing depends on besides the backdrop and where the element stands: a
     // wider or narrower element moves the centred text by whole pixels while its width keeps

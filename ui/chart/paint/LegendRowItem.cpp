@@ -21,6 +21,7 @@ LegendRowItem::LegendRowItem(QCPLegend* legend, LegendRow row)
     text_.setTextFormat(Qt::PlainText);
     setMargins(kRowMargins);
     setSelectable(false);
+    measure();
 }
 
 int LegendRowItem::rowHeight(const QCPLegend* legend) {
@@ -29,22 +30,14 @@ int LegendRowItem::rowHeight(const QCPLegend* legend) {
            kRowMargins.bottom();
 }
 
-int LegendRowItem::textWidth() const {
-    if (textWidth_ < 0 || widthFont_ != mFont) {
-        textWidth_ = QFontMetrics(mFont).horizontalAdvance(row_.text);
-        widthFont_ = mFont;
-    }
-    return textWidth_;
+void LegendRowItem::measure() {
+    textWidth_ = QFontMetrics(mFont).horizontalAdvance(row_.text);
+    height_ = rowHeight(mParentLegend);
 }
 
 QSize LegendRowItem::minimumOuterSizeHint() const {
     const QSize icon = mParentLegend->iconSize();
-    if (heightFont_ != mParentLegend->font() || heightIcon_ != icon) {
-        height_ = rowHeight(mParentLegend);
-        heightFont_ = mParentLegend->font();
-        heightIcon_ = icon;
-    }
-    return QSize(icon.width() + mParentLegend->iconTextPadding() + textWidth() + mMargins.left() +
+    return QSize(icon.width() + mParentLegend->iconTextPadding() + textWidth_ + mMargins.left() +
                      mMargins.right(),
                  height_);
 }
@@ -78,7 +71,7 @@ void LegendRowItem::drawRow(QCPPainter* painter) const {
     if (ChartStyle::contrast(colour, background) < kMinContrast) {
         const QColor plate = ChartStyle::readable(background, colour);
         painter->fillRect(QRect(textRect.left() - kPlatePadding, mRect.top(),
-                                textWidth() + 2 * kPlatePadding, mRect.height()),
+                                textWidth_ + 2 * kPlatePadding, mRect.height()),
                           ChartStyle::contrast(plate, colour) >= kMinContrast ? plate
                                                                               : QColor(Qt::black));
     }

@@ -12,6 +12,7 @@ namespace chart {
 
 class LegendRowItem : public QCPAbstractLegendItem {
 public:
+    // Measured in the legend's font and icon size.
     LegendRowItem(QCPLegend* legend, LegendRow row);
 
     const LegendRow& row() const { return row_; }
@@ -19,6 +20,10 @@ public:
 
     // Height of one row in this legend, margins included.
     static int rowHeight(const QCPLegend* legend);
+
+    // Measures the row again: the legend's font has changed (ChartLegend::setFont), and with it
+    // the item's.
+    void measure();
 
     // Draws the row at its place as the plot's layers draw an item: clipped to it, smoothed as
     // legend items are.
@@ -28,17 +33,12 @@ protected:
     void draw(QCPPainter* painter) override;
 
 private:
-    // The text's width in the item's font; layouts ask for it several times a frame.
-    int textWidth() const;
     void drawRow(QCPPainter* painter) const;
 
     LegendRow row_;
-    mutable QFont widthFont_;
-    mutable int textWidth_ = -1;
-    // The row's height for the legend's font and icon, asked for as often as the width.
-    mutable QFont heightFont_;
-    mutable QSize heightIcon_;
-    mutable int height_ = 0;
+    // The text's width and the row's height, which layouts ask for several times a frame.
+    int textWidth_ = 0;
+    int height_ = 0;
     // Laid out once and drawn from its glyphs whenever the row is drawn.
     QStaticText text_;
 };

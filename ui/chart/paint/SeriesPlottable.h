@@ -1,7 +1,11 @@
 // Draws a series' polyline straight from its own arrays (no copy into the chart library), each
-// segment in the colour of the point it ends at, reduced to what the pixel columns can show.
+// segment in the colour of the point it ends at, reduced to what the pixel columns can show, and
+// mapped to pixels through the axes' scales.
 #pragma once
 
+#include "AxisMapping.h"
+#include "ColumnReduction.h"
+#include "FrameInputs.h"
 #include "SeriesData.h"
 
 #include <cstdint>
@@ -13,9 +17,12 @@ namespace chart {
 
 class SeriesPlottable : public QCPAbstractPlottable {
 public:
-    // The chart owns the plottable; `data` must outlive it.
-    SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const SeriesData& data);
+    // The chart owns the plottable; `data` and `frame`, the chart's inputs of the frame it draws
+    // (the axes' scales among them), must outlive it.
+    SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const SeriesData& data,
+                    const FrameInputs& frame);
 
+    // The library's hit test: the distance from the polyline, as the hover read-out measures it.
     double selectTest(const QPointF& pos, bool onlySelectable,
                       QVariant* details = nullptr) const override;
     QCPRange getKeyRange(bool& foundRange,
@@ -23,13 +30,11 @@ public:
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
-    // The point nearest to a pixel position, if the line passes within `tolerance` pixels of it.
-    std::optional<std::size_t> pointNear(const QPointF& pos, double tolerance,
-                                         double* distance = nullptr) const;
+    // How the axes map keys and values to pixels now.
+    AxisMapping mapping() const;
 
     // Points the last draw used, in list positions; for checking the reduction.
-    std::size_t drawnPointCount() const { return cache_.picked.size(); }
-    const std::vector<std::size_t>& drawnPoints() const { return cache_.picked; }
+    const std::vector<std::size_t>& drawnPoints() const { return reduction_.picked(); }
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -41,27 +46,25 @@ private:
         double y;
         TColor colour;
     };
-    struct Cache {
-        bool valid = false;
-        std::uint64_t revision = 0;
-        std::uint64_t rewriteRevision = 0;
-        std::size_t size = 0;
-        double keyLower = 0;
-        double keyUpper = 0;
-        int columns = 0;
-        std::vector<std::size_t> picked;
-        // Where each column's picks begin in `picked`, so that appended points redo only the
-        // columns they land in.
-        std::vector<std::size_t> columnStarts;
-        std::vector<Vertex> vertices;
+    // What the picks were made for: the points, the key axis' columns and whether the value
+    // axis breaks the line at zero.
+    struct Made {
+        std::uint64_t revision;
+        std::uint64_t rewriteRevision;
+        std::size_t size;
+        AxisMapping::Axis key;
+        bool logarithmic;
+        bool operator==(const Made&) const = default;
     };
 
-    // The points to draw for the current view, reduced afresh only when the view or the points
-    // changed.
-    const std::vector<Vertex>& vertices(int columns);
+    // The points to draw for the view, reduced afresh only when the view or the points changed.
+    const std::vector<Vertex>& vertices(const AxisMapping& mapping);
 
     const SeriesData& data_;
-    Cache cache_;
+    const FrameInputs& frame_;
+    std::optional<Made> made_;
+    ColumnReduction reduction_;
+    std::vector<Vertex> vertices_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
     std::vector<QPointF> pixels_;
     std::vector<QPointF> line_;

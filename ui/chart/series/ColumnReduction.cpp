@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace chart {
 
@@ -15,38 +16,25 @@ struct FullScan {
     const double* y;
     const TColor* colour;
 
-    std::size_t runEnd(std::size_t from, std::size_t stop) const {
-        const TColor c = colour[from];
+    Stretch stretch(std::size_t from, std::size_t stop, StretchRule rule) const {
         std::size_t to = from + 1;
-        while (to < stop && colour[to] == c)
+        while (to < stop && rule.keeps(colour[from], y[from], colour[to], y[to]))
             ++to;
-        return to;
-    }
-
-    void extremes(std::size_t begin, std::size_t end, std::size_t& lowest,
-                  std::size_t& highest) const {
-        lowest = begin;
-        highest = begin;
+        Stretch s{to, from, from};
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t i = from; i < to; ++i) {
             const double v = y[i];
             if (v < low) {
                 low = v;
-                lowest = i;
+                s.lowest = i;
             }
             if (v > high) {
                 high = v;
-                highest = i;
+                s.highest = i;
             }
         }
-    }
-
-    std::size_t stretch(std::size_t from, std::size_t stop, bool oneColour, std::size_t& lowest,
-                        std::size_t& highest) const {
-        const std::size_t to = oneColour ? runEnd(from, stop) : stop;
-        extremes(from, to, lowest, highest);
-        return to;
+        return s;
     }
 
     void prefetch(const double*, std::size_t, std::size_t) const {}
@@ -94,28 +82,24 @@ std::size_t lowerBoundNear(const double* x, std::size_t lo, std::size_t hi, doub
 
 // Asks the summary.
 struct SummaryScan {
-    const double* x;
-    const TColor* colour;
-    const double* y;
-    const SeriesSummary& summary;
+    const SeriesPoints& points;
 
-    // One walk over the blocks finds where the colour changes and the extremes before it.
-    std::size_t stretch(std::size_t from, std::size_t stop, bool oneColour, std::size_t& lowest,
-                        std::size_t& highest) const {
-        const std::size_t to = summary.stretch(y, colour, from, stop, oneColour, lowest, highest);
+    // One walk over the blocks finds where the stretch ends and its extremes.
+    Stretch stretch(std::size_t from, std::size_t stop, StretchRule rule) const {
+        const Stretch s = points.summary->stretch(points.y, points.colour, from, stop, rule);
         // The points picked are copied out once the view is done; ask for them now.
-        for (const std::size_t i : {lowest, highest}) {
-            __builtin_prefetch(x + i);
-            __builtin_prefetch(y + i);
-            __builtin_prefetch(colour + i);
+        for (const std::size_t i : {s.lowest, s.highest}) {
+            __builtin_prefetch(points.x.data() + i);
+            __builtin_prefetch(points.y.data() + i);
+            __builtin_prefetch(points.colour.data() + i);
         }
-        return to;
+        return s;
     }
     // The next column's edge lies about one column further on than this one's: while this
     // column is summed, the memory brings what finding and crossing that edge will read.
     void prefetch(const double* x, std::size_t p, std::size_t reach) const {
         __builtin_prefetch(x + p);
-        summary.prefetch(y, colour, p, reach);
+        points.summary->prefetch(points.y, points.colour, p, reach);
     }
     std::size_t lowerBound(const double* x, std::size_t lo, std::size_t hi, double v,
                            std::size_t guess) const {
@@ -123,36 +107,51 @@ struct SummaryScan {
     }
 };
 
-// Appends first, lowest, highest and last of [begin, end) in index order, each once.
-void pickStretch(std::size_t begin, std::size_t end, std::size_t lowest, std::size_t highest,
-                 std::vector<std::size_t>& picked) {
-    std::array<std::size_t, 4> four{begin, std::min(lowest, highest), std::max(lowest, highest),
-                                    end - 1};
+// Appends first, lowest, highest and last of a stretch in index order, each once.
+void pickStretch(std::size_t begin, const Stretch& s, std::vector<std::size_t>& picked) {
+    std::array<std::size_t, 4> four{begin, std::min(s.lowest, s.highest),
+                                    std::max(s.lowest, s.highest), s.end - 1};
     for (std::size_t i = 0; i < four.size(); ++i)
         if (i == 0 || four[i] != four[i - 1])
             picked.push_back(four[i]);
 }
 
+// The points a view holds, and how it cuts them into columns.
 struct View {
     const double* x;
     std::size_t n;
-    double keyLower;
-    double keyUpper;
+    const AxisMapping::Axis& key;
     int columns;
+    StretchRule rule;
     std::size_t first; // first point inside the view
     std::size_t last;  // one past the last point inside the view
 
-    double edge(int column) const { return keyLower + column * ((keyUpper - keyLower) / columns); }
+    double edge(int column) const { return key.columnEdge(column); }
 };
+
+std::optional<View> makeView(const SeriesPoints& points, const AxisMapping& mapping) {
+    const AxisMapping::Axis& key = mapping.key();
+    const double lower = key.lower();
+    const double upper = key.upper();
+    const std::size_t n = points.size();
+    if (n == 0 || !(lower <= upper))
+        return std::nullopt;
+    const double* x = points.x.data();
+    const std::size_t first = static_cast<std::size_t>(std::lower_bound(x, x + n, lower) - x);
+    const std::size_t last = static_cast<std::size_t>(std::upper_bound(x, x + n, upper) - x);
+    // Where the value axis cannot show loads at or below zero, the line breaks there, and a
+    // stretch must not join the points on either side of such a break.
+    const StretchRule rule{true, mapping.value().scale().logarithmic()};
+    return View{x, n, key, mapping.columns(), rule, first, last};
+}
 
 // Picks columns [column, columns) starting at point `begin`, then the neighbour past the view.
 template <class Scan>
 void pickColumns(const Scan& scan, const View& view, int column, std::size_t begin,
-                 std::vector<std::size_t>& picked, std::vector<std::size_t>* columnStarts) {
+                 std::vector<std::size_t>& picked, std::vector<std::size_t>& columnStarts) {
     std::size_t previousSize = 0;
     for (; column < view.columns; ++column) {
-        if (columnStarts != nullptr)
-            (*columnStarts)[static_cast<std::size_t>(column)] = picked.size();
+        columnStarts[static_cast<std::size_t>(column)] = picked.size();
         if (begin >= view.last)
             continue;
         if (previousSize > 0)
@@ -168,90 +167,68 @@ void pickColumns(const Scan& scan, const View& view, int column, std::size_t beg
         } else {
             int stretches = 0;
             for (std::size_t from = begin; from < stop;) {
-                std::size_t lowest = from;
-                std::size_t highest = from;
-                const std::size_t to =
-                    scan.stretch(from, stop, ++stretches < ColumnReduction::kMaxStretchesPerColumn,
-                                 lowest, highest);
-                pickStretch(from, to, lowest, highest, picked);
-                from = to;
+                StretchRule rule = view.rule;
+                if (++stretches >= ColumnReduction::kMaxStretchesPerColumn)
+                    rule = {};
+                const Stretch s = scan.stretch(from, stop, rule);
+                pickStretch(from, s, picked);
+                from = s.end;
             }
         }
         begin = stop;
     }
-    if (columnStarts != nullptr)
-        (*columnStarts)[static_cast<std::size_t>(view.columns)] = picked.size();
+    columnStarts[static_cast<std::size_t>(view.columns)] = picked.size();
     if (view.last < view.n)
         picked.push_back(view.last);
 }
 
-bool makeView(const double* x, std::size_t n, double keyLower, double keyUpper, int columns,
-              View& view) {
-    if (n == 0 || columns < 1 || !(keyLower <= keyUpper))
-        return false;
-    const std::size_t first = static_cast<std::size_t>(std::lower_bound(x, x + n, keyLower) - x);
-    const std::size_t last = static_cast<std::size_t>(std::upper_bound(x, x + n, keyUpper) - x);
-    view = {x, n, keyLower, keyUpper, columns, first, last};
-    return true;
-}
-
-template <class Scan>
-void reduceAll(const Scan& scan, const double* x, std::size_t n, double keyLower, double keyUpper,
-               int columns, std::vector<std::size_t>& picked,
-               std::vector<std::size_t>* columnStarts) {
-    picked.clear();
-    if (columnStarts != nullptr)
-        columnStarts->assign(static_cast<std::size_t>(std::max(columns, 0)) + 1, 0);
-    View view;
-    if (!makeView(x, n, keyLower, keyUpper, columns, view))
-        return;
-    if (view.first > 0)
-        picked.push_back(view.first - 1);
-    pickColumns(scan, view, 0, view.first, picked, columnStarts);
-}
-
 } // namespace
 
-void ColumnReduction::reduce(const double* x, const double* y, const TColor* colour, std::size_t n,
-                             double keyLower, double keyUpper, int columns,
-                             std::vector<std::size_t>& picked) {
-    reduceAll(FullScan{y, colour}, x, n, keyLower, keyUpper, columns, picked, nullptr);
+template <class Scan>
+void ColumnReduction::reduceAll(const Scan& scan, const SeriesPoints& points,
+                                const AxisMapping& mapping) {
+    picked_.clear();
+    columnStarts_.assign(static_cast<std::size_t>(mapping.columns()) + 1, 0);
+    const auto view = makeView(points, mapping);
+    if (!view)
+        return;
+    if (view->first > 0)
+        picked_.push_back(view->first - 1);
+    pickColumns(scan, *view, 0, view->first, picked_, columnStarts_);
 }
 
-void ColumnReduction::reduce(const double* x, const double* y, const TColor* colour, std::size_t n,
-                             const SeriesSummary& summary, double keyLower, double keyUpper,
-                             int columns, std::vector<std::size_t>& picked,
-                             std::vector<std::size_t>* columnStarts) {
-    reduceAll(SummaryScan{x, colour, y, summary}, x, n, keyLower, keyUpper, columns, picked,
-              columnStarts);
+void ColumnReduction::reduceByScan(const SeriesPoints& points, const AxisMapping& mapping) {
+    reduceAll(FullScan{points.y.data(), points.colour.data()}, points, mapping);
 }
 
-void ColumnReduction::reduceFrom(const double* x, const double* y, const TColor* colour,
-                                 std::size_t n, const SeriesSummary& summary, double keyLower,
-                                 double keyUpper, int columns, std::size_t from,
-                                 std::vector<std::size_t>& picked,
-                                 std::vector<std::size_t>& columnStarts) {
-    const SummaryScan scan{x, colour, y, summary};
-    View view;
+void ColumnReduction::reduce(const SeriesPoints& points, const AxisMapping& mapping) {
+    if (points.summary == nullptr)
+        return reduceByScan(points, mapping);
+    reduceAll(SummaryScan{points}, points, mapping);
+}
+
+void ColumnReduction::extend(const SeriesPoints& points, const AxisMapping& mapping,
+                             std::size_t from) {
+    const auto view = makeView(points, mapping);
     // Without earlier picks to keep, or when the view starts among the new points, every column
     // is new.
-    if (!makeView(x, n, keyLower, keyUpper, columns, view) || view.first >= from ||
-        columnStarts.size() != static_cast<std::size_t>(columns) + 1) {
-        reduceAll(scan, x, n, keyLower, keyUpper, columns, picked, &columnStarts);
-        return;
-    }
+    if (points.summary == nullptr || !view || view->first >= from ||
+        columnStarts_.size() != static_cast<std::size_t>(mapping.columns()) + 1)
+        return reduce(points, mapping);
+    const SummaryScan scan{points};
+    const double* x = points.x.data();
     // A column whose points all come before `from` is as it was: its edges are found among the
     // same points. The first column that reaches `from` or beyond is redone, with all after it.
     auto columnBegin = [&](int column) {
         return column == 0
-                   ? view.first
-                   : std::max(view.first, static_cast<std::size_t>(
-                                              std::lower_bound(x + view.first, x + view.last,
-                                                               view.edge(column)) -
-                                              x));
+                   ? view->first
+                   : std::max(view->first, static_cast<std::size_t>(
+                                               std::lower_bound(x + view->first, x + view->last,
+                                                                view->edge(column)) -
+                                               x));
     };
     int lo = 0;
-    int hi = columns - 1;
+    int hi = view->columns - 1;
     // The last column whose first point comes before `from` holds it, or ends just before it.
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
@@ -260,8 +237,8 @@ void ColumnReduction::reduceFrom(const double* x, const double* y, const TColor*
         else
             hi = mid - 1;
     }
-    picked.resize(columnStarts[static_cast<std::size_t>(lo)]);
-    pickColumns(scan, view, lo, columnBegin(lo), picked, &columnStarts);
+    picked_.resize(columnStarts_[static_cast<std::size_t>(lo)]);
+    pickColumns(scan, *view, lo, columnBegin(lo), picked_, columnStarts_);
 }
 
 } // namespace chart

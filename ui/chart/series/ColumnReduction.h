@@ -1,15 +1,15 @@
 // Picks the few points of a long polyline that decide how it looks on a screen of pixel columns:
-// in each column, the first, lowest, highest and last point of every stretch of one colour.
+// in each column, the first, lowest, highest and last point of every stretch of one colour, and
+// on a logarithmic value axis of one side of zero, where the line breaks.
 #pragma once
 
-#include "TColor.h"
+#include "AxisMapping.h"
+#include "SeriesPoints.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace chart {
-
-class SeriesSummary;
 
 class ColumnReduction {
 public:
@@ -17,27 +17,29 @@ public:
     // be told apart on screen anyway.
     static constexpr int kMaxStretchesPerColumn = 8;
 
-    // x is ascending. Fills `picked` with ascending indices: the points inside [keyLower,
-    // keyUpper] that matter when it is split into `columns` equal columns, and the nearest point
-    // outside on each side, so that lines leaving the view are drawn too. Looks at every point.
-    static void reduce(const double* x, const double* y, const TColor* colour, std::size_t n,
-                       double keyLower, double keyUpper, int columns,
-                       std::vector<std::size_t>& picked);
+    // Picks, in ascending order, the points inside the key axis' range that matter when it is
+    // cut into its pixel columns, and the nearest point outside on each side, so that lines
+    // leaving the view are drawn too. Searches the points' summary, in time that grows with the
+    // columns and only with the logarithm of the points.
+    void reduce(const SeriesPoints& points, const AxisMapping& view);
 
-    // The same picks, found through the summary of the same n points, in time that grows with
-    // the columns and only with the logarithm of the points. `columnStarts`, when given, receives
-    // for each column the index into `picked` where its picks begin, and one past the last.
-    static void reduce(const double* x, const double* y, const TColor* colour, std::size_t n,
-                       const SeriesSummary& summary, double keyLower, double keyUpper, int columns,
-                       std::vector<std::size_t>& picked,
-                       std::vector<std::size_t>* columnStarts = nullptr);
+    // The same picks, looking at every point: what the summary must give.
+    void reduceByScan(const SeriesPoints& points, const AxisMapping& view);
 
-    // Redoes the picks of a reduction from the column in which the point `from` lies, after
-    // points were appended past the old end: the columns before it keep their picks.
-    static void reduceFrom(const double* x, const double* y, const TColor* colour, std::size_t n,
-                           const SeriesSummary& summary, double keyLower, double keyUpper,
-                           int columns, std::size_t from, std::vector<std::size_t>& picked,
-                           std::vector<std::size_t>& columnStarts);
+    // Brings the picks of reduce() in line with points appended past the old end, `from` being
+    // the first new one: the columns before the one it lies in keep their picks.
+    void extend(const SeriesPoints& points, const AxisMapping& view, std::size_t from);
+
+    const std::vector<std::size_t>& picked() const { return picked_; }
+    // For each column, the index into picked() where its picks begin, and one past the last.
+    const std::vector<std::size_t>& columnStarts() const { return columnStarts_; }
+
+private:
+    template <class Scan>
+    void reduceAll(const Scan& scan, const SeriesPoints& points, const AxisMapping& view);
+
+    std::vector<std::size_t> picked_;
+    std::vector<std::size_t> columnStarts_;
 };
 
 } // namespace chart

@@ -1,5 +1,7 @@
 #include "NearestPoint.h"
 
+#include "SeriesSummary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,22 +34,34 @@ struct Best {
     double toLine = kInf;
 };
 
-// Point i and the segment that ends at it, exactly as a scan from `begin` weighs them.
-void weigh(const SeriesData& data, const PixelOf& pixel, QPointF pos, std::size_t begin,
-           std::size_t i, Best& best) {
-    const QPointF p = pixel(data.x(i), data.y(i));
-    if (!finite(p))
-        return;
-    const QPointF d = p - pos;
-    const double r = std::hypot(d.x(), d.y());
-    if (r < best.toPoint || (r == best.toPoint && i < best.nearest)) {
-        best.toPoint = r;
-        best.nearest = i;
+struct Search {
+    const SeriesPoints& points;
+    const AxisMapping& mapping;
+    QPointF pos;
+    std::size_t begin;
+
+    AxisMapping::ReadOut at(std::size_t i) const {
+        return mapping.readOut(points.x[i], points.y[i]);
     }
-    QPointF previous;
-    const bool joined = i > begin && finite(previous = pixel(data.x(i - 1), data.y(i - 1)));
-    best.toLine = std::min(best.toLine, joined ? segmentDistance(pos, previous, p) : r);
-}
+
+    // Point i and the segment that ends at it, when drawn, exactly as a scan from `begin` weighs
+    // them; a point on a tie with the best so far counts when it comes first.
+    void weigh(std::size_t i, Best& best) const {
+        const AxisMapping::ReadOut p = at(i);
+        if (!finite(p.pixel))
+            return;
+        const QPointF d = p.pixel - pos;
+        const double r = std::hypot(d.x(), d.y());
+        if (r < best.toPoint || (r == best.toPoint && i < best.nearest)) {
+            best.toPoint = r;
+            best.nearest = i;
+        }
+        AxisMapping::ReadOut previous{};
+        const bool joined = p.drawn && i > begin && (previous = at(i - 1)).drawn;
+        best.toLine =
+            std::min(best.toLine, joined ? segmentDistance(pos, previous.pixel, p.pixel) : r);
+    }
+};
 
 std::optional<NearPoint> answer(const Best& best, double tolerance) {
     if (!(best.toLine <= tolerance))
@@ -62,31 +76,41 @@ double withSlack(double d) {
 
 } // namespace
 
-std::optional<NearPoint> byScan(const SeriesData& data, const PixelOf& pixel, QPointF pos,
+std::optional<NearPoint> near(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
+                              double tolerance) {
+    const std::size_t n = points.size();
+    if (n == 0)
+        return std::nullopt;
+    const double along = mapping.keyAcross() ? pos.x() : pos.y();
+    const double k0 = mapping.key().value(along - tolerance);
+    const double k1 = mapping.key().value(along + tolerance);
+    const double* x = points.x.data();
+    const auto lo = static_cast<std::size_t>(std::lower_bound(x, x + n, std::min(k0, k1)) - x);
+    const auto hi = static_cast<std::size_t>(std::upper_bound(x, x + n, std::max(k0, k1)) - x);
+    // The neighbours outside the window matter too: a line to them may cross it.
+    const std::size_t begin = lo > 0 ? lo - 1 : 0;
+    const std::size_t end = std::min(n, hi + 1);
+    return points.summary != nullptr ? bySummary(points, mapping, pos, begin, end, tolerance)
+                                     : byScan(points, mapping, pos, begin, end, tolerance);
+}
+
+std::optional<NearPoint> byScan(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
                                 std::size_t begin, std::size_t end, double tolerance) {
+    const Search search{points, mapping, pos, begin};
     Best best;
     best.nearest = begin;
-    for (std::size_t i = begin; i < end; ++i) {
-        const QPointF p = pixel(data.x(i), data.y(i));
-        if (!finite(p))
-            continue;
-        const QPointF d = p - pos;
-        const double r = std::hypot(d.x(), d.y());
-        if (r < best.toPoint) {
-            best.toPoint = r;
-            best.nearest = i;
-        }
-        QPointF previous;
-        const bool joined = i > begin && finite(previous = pixel(data.x(i - 1), data.y(i - 1)));
-        best.toLine = std::min(best.toLine, joined ? segmentDistance(pos, previous, p) : r);
-    }
+    for (std::size_t i = begin; i < end; ++i)
+        search.weigh(i, best);
     return answer(best, tolerance);
 }
 
-std::optional<NearPoint> bySummary(const SeriesData& data, const PixelOf& pixel, QPointF pos,
-                                   std::size_t begin, std::size_t end, double tolerance) {
-    const SeriesSummary& summary = data.summary();
-    end = std::min(end, data.size());
+std::optional<NearPoint> bySummary(const SeriesPoints& points, const AxisMapping& mapping,
+                                   QPointF pos, std::size_t begin, std::size_t end,
+                                   double tolerance) {
+    const SeriesSummary& summary = *points.summary;
+    const Search search{points, mapping, pos, begin};
+    const std::size_t n = points.size();
+    end = std::min(end, n);
     Best best;
     best.nearest = begin;
 
@@ -100,20 +124,20 @@ std::optional<NearPoint> bySummary(const SeriesData& data, const PixelOf& pixel,
         bool operator>(const Block& other) const { return bound > other.bound; }
     };
     std::priority_queue<Block, std::vector<Block>, std::greater<>> queue;
+    const bool keyAcross = mapping.keyAcross();
     auto push = [&](int level, std::size_t from, std::size_t to) {
-        double low = 0;
-        double high = 0;
-        summary.yBounds(static_cast<std::size_t>(level), from, low, high);
-        const QPointF a = pixel(data.x(from), low);
-        const QPointF b = pixel(data.x(to - 1), high);
-        double left = std::min(a.x(), b.x());
-        double right = std::max(a.x(), b.x());
-        double top = std::min(a.y(), b.y());
-        double bottom = std::max(a.y(), b.y());
-        if (low > high) // nothing drawable in it
+        const auto bounds = summary.yBounds(static_cast<std::size_t>(level), from);
+        if (!bounds) // nothing the read-out could find in it
             return;
+        const double k0 = mapping.key().pixel(points.x[from]);
+        const double k1 = mapping.key().pixel(points.x[to - 1]);
+        const auto [v0, v1] = mapping.value().readOutPixels(bounds->lower, bounds->upper);
+        double left = keyAcross ? std::min(k0, k1) : v0;
+        double right = keyAcross ? std::max(k0, k1) : v1;
+        double top = keyAcross ? v0 : std::min(k0, k1);
+        double bottom = keyAcross ? v1 : std::max(k0, k1);
         if (from > begin) {
-            const QPointF p = pixel(data.x(from - 1), data.y(from - 1));
+            const QPointF p = search.at(from - 1).pixel;
             if (finite(p)) {
                 left = std::min(left, p.x());
                 right = std::max(right, p.x());
@@ -134,12 +158,12 @@ std::optional<NearPoint> bySummary(const SeriesData& data, const PixelOf& pixel,
         for (std::size_t p = from; p < to;) {
             const int level = summary.levelAt(p, to);
             if (level < 0) {
-                weigh(data, pixel, pos, begin, p, best);
+                search.weigh(p, best);
                 ++p;
                 continue;
             }
             const std::size_t next =
-                std::min(p + SeriesSummary::span(static_cast<std::size_t>(level)), data.size());
+                std::min(p + SeriesSummary::span(static_cast<std::size_t>(level)), n);
             push(level, p, next);
             p = next;
         }
@@ -155,7 +179,7 @@ std::optional<NearPoint> bySummary(const SeriesData& data, const PixelOf& pixel,
             return std::nullopt;
         if (block.level == 0) {
             for (std::size_t i = block.from; i < block.to; ++i)
-                weigh(data, pixel, pos, begin, i, best);
+                search.weigh(i, best);
         } else {
             const std::size_t step = SeriesSummary::span(static_cast<std::size_t>(block.level) - 1);
             for (std::size_t p = block.from; p < block.to; p += step)

@@ -1,12 +1,12 @@
-// The hover read-out of a series: among the points [begin, end) of its list, the one nearest to
-// a pixel position, provided the polyline through them passes within a tolerance of it.
+// The hover read-out of a series: among its points, the one nearest to a pixel position, provided
+// the polyline through them, as drawn, passes within a tolerance of it.
 #pragma once
 
-#include "SeriesData.h"
+#include "AxisMapping.h"
+#include "SeriesPoints.h"
 
 #include <QPointF>
 #include <cstddef>
-#include <functional>
 #include <optional>
 
 namespace chart {
@@ -17,21 +17,23 @@ struct NearPoint {
     double distance;
 };
 
-// Maps a point to pixels; must not decrease in either coordinate's order, or reverse it for
-// all points alike, as a linear axis does.
-using PixelOf = std::function<QPointF(double x, double y)>;
-
 namespace nearest_point {
 
-// Looks at every point and every segment between two drawable points of [begin, end); the
-// nearest point is the first of those at the least distance.
-std::optional<NearPoint> byScan(const SeriesData& data, const PixelOf& pixel, QPointF pos,
+// Searches the points whose key lies within `tolerance` pixels of the position along the key
+// axis, and their neighbour on either side, through the summary when the points have one.
+std::optional<NearPoint> near(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
+                              double tolerance);
+
+// Looks at every point and every drawn segment between two points of [begin, end); the nearest
+// point is the first of those at the least distance.
+std::optional<NearPoint> byScan(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
                                 std::size_t begin, std::size_t end, double tolerance);
 
-// The same answer, searching the series' summary nearest block first and passing over every
-// block that cannot hold a nearer point or segment.
-std::optional<NearPoint> bySummary(const SeriesData& data, const PixelOf& pixel, QPointF pos,
-                                   std::size_t begin, std::size_t end, double tolerance);
+// The same answer, searching the summary nearest block first and passing over every block that
+// cannot hold a nearer point or segment.
+std::optional<NearPoint> bySummary(const SeriesPoints& points, const AxisMapping& mapping,
+                                   QPointF pos, std::size_t begin, std::size_t end,
+                                   double tolerance);
 
 } // namespace nearest_point
 

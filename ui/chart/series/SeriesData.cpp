@@ -35,9 +35,10 @@ void SeriesData::Columns::reserve(std::size_t n) {
     colour.reserve(n);
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 SeriesData::SeriesData(std::size_t maxPoints)
-    : maxPoints_(maxPoints), yLower_(std::numeric_limits<double>::infinity()),
-      yUpper_(-std::numeric_limits<double>::infinity()) {}
+    : maxPoints_(maxPoints), yLower_(kInf), yUpper_(-kInf), yLowestPositive_(kInf) {}
 
 std::size_t SeriesData::add(double x, double y, std::string_view label, TColor colour) {
     checkX(x);
@@ -71,6 +72,7 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
     bool ascending = true;
     double lower = yLower_;
     double upper = yUpper_;
+    double lowestPositive = yLowestPositive_;
     double previous = stored.empty() ? 0 : stored.front().x;
     for (const model::RunPoint& p : stored) {
         nan |= std::isnan(p.x);
@@ -79,6 +81,7 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
         const bool finite = std::abs(p.y) <= std::numeric_limits<double>::max();
         lower = finite && p.y < lower ? p.y : lower;
         upper = finite && p.y > upper ? p.y : upper;
+        lowestPositive = finite && p.y > 0 && p.y < lowestPositive ? p.y : lowestPositive;
     }
     if (nan)
         checkX(std::numeric_limits<double>::quiet_NaN());
@@ -96,6 +99,7 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
         }
         yLower_ = lower;
         yUpper_ = upper;
+        yLowestPositive_ = lowestPositive;
         ++revision_;
     }
     if (fit < points.size())
@@ -111,8 +115,9 @@ void SeriesData::clear() noexcept {
     labels_.shrink_to_fit();
     summary_.clear();
     ++rewriteRevision_;
-    yLower_ = std::numeric_limits<double>::infinity();
-    yUpper_ = -std::numeric_limits<double>::infinity();
+    yLower_ = kInf;
+    yUpper_ = -kInf;
+    yLowestPositive_ = kInf;
     ++revision_;
 }
 
@@ -123,9 +128,12 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
     if (pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1])) {
         const std::size_t from = settled_;
         append(list_, settled_, points, colour);
-        summary_.update(list_.y.data(), list_.colour.data(), settled_, from);
+        summary_.update(std::span(list_.y.data(), settled_),
+                        std::span(list_.colour.data(), settled_), from);
     } else {
+        // The merged list differs from the one seen before at places inside it.
         append(run_, pending_, points, colour);
+        ++rewriteRevision_;
     }
 }
 
@@ -156,7 +164,8 @@ std::size_t SeriesData::insertLabelled(double x, double y, std::string_view labe
     list_.y[position] = y;
     list_.colour[position] = colour;
     ++settled_;
-    summary_.update(list_.y.data(), list_.colour.data(), settled_, position);
+    summary_.update(std::span(list_.y.data(), settled_), std::span(list_.colour.data(), settled_),
+                    position);
     ++rewriteRevision_;
 
     auto it = std::lower_bound(labels_.begin(), labels_.end(), position,
@@ -172,9 +181,11 @@ void SeriesData::noteY(double y) noexcept {
         return;
     yLower_ = std::min(yLower_, y);
     yUpper_ = std::max(yUpper_, y);
+    if (y > 0)
+        yLowestPositive_ = std::min(yLowestPositive_, y);
 }
 
-void SeriesData::settle() const {
+void SeriesData::settle() {
     if (pending_ == 0)
         return;
     const std::size_t n = settled_;
@@ -212,55 +223,99 @@ void SeriesData::settle() const {
     settled_ = n + m;
     pending_ = 0;
     run_ = Columns{};
-    // The points before position i did not move.
-    summary_.update(y, c, settled_, i);
-    ++rewriteRevision_;
+    // The points before position i did not move. The revisions stay: the points are the ones
+    // counted since the run came, now in their places.
+    summary_.update(std::span(y, settled_), std::span(c, settled_), i);
+}
+
+SeriesData::Place SeriesData::place(std::size_t i) const {
+    if (pending_ == 0)
+        return {false, i};
+    // The first i points of the merged order take some a from the list and i - a from the run;
+    // a list point goes before a run point of the same x. The smallest a for which no run point
+    // taken would come after the first list point left out is the one.
+    const double* lx = list_.x.data();
+    const double* rx = run_.x.data();
+    std::size_t lo = i > pending_ ? i - pending_ : 0;
+    std::size_t hi = std::min(i, settled_);
+    while (lo < hi) {
+        const std::size_t a = lo + (hi - lo) / 2;
+        const std::size_t b = i - a;
+        if (b > 0 && a < settled_ && !(rx[b - 1] < lx[a]))
+            lo = a + 1;
+        else
+            hi = a;
+    }
+    const std::size_t a = lo;
+    const std::size_t b = i - a;
+    if (a < settled_ && (b >= pending_ || lx[a] <= rx[b]))
+        return {false, a};
+    return {true, b};
+}
+
+double SeriesData::x(std::size_t i) const {
+    const Place p = place(i);
+    return p.inRun ? run_.x[p.index] : list_.x[p.index];
+}
+
+double SeriesData::y(std::size_t i) const {
+    const Place p = place(i);
+    return p.inRun ? run_.y[p.index] : list_.y[p.index];
+}
+
+TColor SeriesData::colour(std::size_t i) const {
+    const Place p = place(i);
+    return p.inRun ? run_.colour[p.index] : list_.colour[p.index];
 }
 
 std::string_view SeriesData::label(std::size_t i) const {
-    settle();
-    auto it = std::lower_bound(labels_.begin(), labels_.end(), i,
-                               [](const auto& entry, std::size_t p) { return entry.first < p; });
-    return it != labels_.end() && it->first == i ? std::string_view(it->second)
-                                                 : std::string_view();
+    const Place p = place(i);
+    if (p.inRun)
+        return {};
+    auto it = std::lower_bound(labels_.begin(), labels_.end(), p.index,
+                               [](const auto& entry, std::size_t at) { return entry.first < at; });
+    return it != labels_.end() && it->first == p.index ? std::string_view(it->second)
+                                                       : std::string_view();
 }
 
-const double* SeriesData::xs() const {
-    settle();
-    return list_.x.data();
-}
-
-const double* SeriesData::ys() const {
-    settle();
-    return list_.y.data();
-}
-
-const TColor* SeriesData::colours() const {
-    settle();
-    return list_.colour.data();
-}
-
-const SeriesSummary& SeriesData::summary() const {
-    settle();
-    return summary_;
+SeriesPoints SeriesData::list() const {
+    return {std::span(list_.x.data(), settled_), std::span(list_.y.data(), settled_),
+            std::span(list_.colour.data(), settled_), &summary_};
 }
 
 std::size_t SeriesData::lowerBound(double x) const {
-    const double* begin = xs();
-    return static_cast<std::size_t>(std::lower_bound(begin, begin + settled_, x) - begin);
+    const double* l = list_.x.data();
+    const double* r = run_.x.data();
+    return static_cast<std::size_t>((std::lower_bound(l, l + settled_, x) - l) +
+                                    (std::lower_bound(r, r + pending_, x) - r));
 }
 
 std::size_t SeriesData::upperBound(double x) const {
-    const double* begin = xs();
-    return static_cast<std::size_t>(std::upper_bound(begin, begin + settled_, x) - begin);
+    const double* l = list_.x.data();
+    const double* r = run_.x.data();
+    return static_cast<std::size_t>((std::upper_bound(l, l + settled_, x) - l) +
+                                    (std::upper_bound(r, r + pending_, x) - r));
 }
 
-bool SeriesData::yRange(double& lower, double& upper) const {
+std::optional<ValueRange> SeriesData::xRange() const {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const std::size_t first = lowerBound(-kMax);
+    const std::size_t end = upperBound(kMax);
+    if (first >= end)
+        return std::nullopt;
+    return ValueRange{x(first), x(end - 1)};
+}
+
+std::optional<ValueRange> SeriesData::yRange() const {
     if (yLower_ > yUpper_)
-        return false;
-    lower = yLower_;
-    upper = yUpper_;
-    return true;
+        return std::nullopt;
+    return ValueRange{yLower_, yUpper_};
+}
+
+std::optional<ValueRange> SeriesData::positiveYRange() const {
+    if (!(yLowestPositive_ <= yUpper_))
+        return std::nullopt;
+    return ValueRange{yLowestPositive_, yUpper_};
 }
 
 std::size_t SeriesData::memoryBytes() const {

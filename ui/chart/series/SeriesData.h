@@ -4,11 +4,14 @@
 
 #include "PageArray.h"
 #include "ResultSeries.h"
+#include "SeriesPoints.h"
 #include "SeriesSummary.h"
 #include "TColor.h"
+#include "ValueRange.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,40 +36,42 @@ public:
     // Removes every point and label and gives their memory back; the budget is whole again.
     void clear() noexcept;
 
+    // A second run of a chart lands among the points already there, block by block; merging each
+    // block as it comes would move the whole list each time, so its blocks wait after the list.
+    // This merges them in, in one pass; a chart does it once a frame, before it draws.
+    void settle();
+    bool settled() const noexcept { return pending_ == 0; }
+
+    // Every point, a waiting run's included.
     std::size_t size() const noexcept { return settled_ + pending_; }
     bool empty() const noexcept { return size() == 0; }
     std::size_t maxPoints() const noexcept { return maxPoints_; }
 
-    double x(std::size_t i) const { return xs()[i]; }
-    double y(std::size_t i) const { return ys()[i]; }
-    TColor colour(std::size_t i) const { return colours()[i]; }
+    // Point i in x order, a waiting run's points included (found among them in a few steps).
+    double x(std::size_t i) const;
+    double y(std::size_t i) const;
+    TColor colour(std::size_t i) const;
     std::string_view label(std::size_t i) const;
 
-    // The whole list as arrays of size(); valid until the next change.
-    const double* xs() const;
-    const double* ys() const;
-    const TColor* colours() const;
-
-    // The multi-level summary of the whole list; valid until the next change.
-    const SeriesSummary& summary() const;
-
-    // Changes with every change that is not an append after the last point, so that a view of
-    // the points can tell whether the points it saw are still there, at the same places. A run
-    // still waiting to be merged in is merged first.
-    std::uint64_t rewriteRevision() const {
-        settle();
-        return rewriteRevision_;
-    }
+    // The ordered list and its summary, without a waiting run: after settle(), every point.
+    // Valid until the next change.
+    SeriesPoints list() const;
 
     // Number of points with x less than, or not greater than, the given value.
     std::size_t lowerBound(double x) const;
     std::size_t upperBound(double x) const;
 
-    // Smallest and largest finite y; false when there is none.
-    bool yRange(double& lower, double& upper) const;
+    // From the first to the last finite x; nothing when there is none.
+    std::optional<ValueRange> xRange() const;
+    // The smallest and largest finite y, and the same of those above zero.
+    std::optional<ValueRange> yRange() const;
+    std::optional<ValueRange> positiveYRange() const;
 
     // Changes with every change of the points, so that views of them know when to look again.
     std::uint64_t revision() const noexcept { return revision_; }
+    // Changes with every change that is not an append after the last point, so that a view of
+    // the points can tell whether the points it saw are still there, at the same places.
+    std::uint64_t rewriteRevision() const noexcept { return rewriteRevision_; }
 
     // Memory the points occupy: the pages written so far plus the labels.
     std::size_t memoryBytes() const;
@@ -78,30 +83,36 @@ private:
         PageArray<TColor> colour;
         void reserve(std::size_t n);
     };
+    // Where point i of the whole series is: in the list or in the waiting run, and at which
+    // index there.
+    struct Place {
+        bool inRun;
+        std::size_t index;
+    };
 
     void addSorted(std::span<const model::RunPoint> points, TColor colour);
-    void append(Columns& to, std::size_t& size, std::span<const model::RunPoint> points,
-                TColor colour);
+    static void append(Columns& to, std::size_t& size, std::span<const model::RunPoint> points,
+                       TColor colour);
     std::size_t insertLabelled(double x, double y, std::string_view label, TColor colour);
     void noteY(double y) noexcept;
-    void settle() const;
+    Place place(std::size_t i) const;
 
     std::size_t maxPoints_;
     // The ordered list, then a run of points that belong after it in x order but have not been
-    // merged in yet: a second run of a chart arrives block by block, and merging every block at
-    // once would cost the whole list each time. Reading the list merges the run in one pass.
-    mutable Columns list_;
-    mutable std::size_t settled_ = 0;
-    mutable Columns run_;
-    mutable std::size_t pending_ = 0;
-    // Describes the ordered list, settled_ points, not the pending run.
-    mutable SeriesSummary summary_;
-    // Non-empty labels only, by position, sorted; a run's points never carry one.
-    mutable std::vector<std::pair<std::size_t, std::string>> labels_;
+    // merged in yet.
+    Columns list_;
+    std::size_t settled_ = 0;
+    Columns run_;
+    std::size_t pending_ = 0;
+    // Describes the ordered list, settled_ points, not the waiting run.
+    SeriesSummary summary_;
+    // Non-empty labels only, by position in the list, sorted; a run's points never carry one.
+    std::vector<std::pair<std::size_t, std::string>> labels_;
     double yLower_;
     double yUpper_;
+    double yLowestPositive_;
     std::uint64_t revision_ = 0;
-    mutable std::uint64_t rewriteRevision_ = 0;
+    std::uint64_t rewriteRevision_ = 0;
 };
 
 } // namespace chart

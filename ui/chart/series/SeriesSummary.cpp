@@ -46,7 +46,26 @@ std::size_t pageBytes(std::size_t bytes) {
 
 } // namespace
 
-void SeriesSummary::update(const double* y, const TColor* colour, std::size_t n, std::size_t from) {
+struct SeriesSummary::Keep {
+    StretchRule rule;
+    TColor colour;
+    double y;
+
+    bool point(TColor c, double v) const { return rule.keeps(colour, y, c, v); }
+    // A block goes on with the stretch when it has the stretch's colour (the stretch's first
+    // block, which starts where the stretch does: when it has one colour) and no load on the
+    // other side of zero.
+    bool block(const Node& n, bool first) const {
+        return (!rule.oneColour || (first ? !n.mixed() : n.continues())) &&
+               (!rule.oneSide || (y <= 0 ? !(n.high > 0) : !(n.low <= 0)));
+    }
+};
+
+void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> colours,
+                           std::size_t from) {
+    const std::size_t n = ys.size();
+    const double* y = ys.data();
+    const TColor* colour = colours.data();
     if (n >= kMaxPositions)
         throw std::length_error("A chart series summary holds fewer than 2^31 points");
     from = std::min({from, size_, n});
@@ -120,17 +139,16 @@ int SeriesSummary::levelAt(std::size_t p, std::size_t end) const {
     return found;
 }
 
-bool SeriesSummary::wholeStretch(const double* y, const TColor* colour, std::size_t from,
-                                 std::size_t limit, bool oneColour, std::size_t& lowest,
-                                 std::size_t& highest) const {
+std::optional<Stretch> SeriesSummary::wholeStretch(const double* y, const TColor* colour,
+                                                   std::size_t from, std::size_t limit,
+                                                   const Keep& keep) const {
     // The same cover as the block walk below: the largest aligned blocks that fit, in position
     // order, so that ties go to the same first places. Level -1 stands for single points.
-    const TColor c = colour[from];
     Extremes e(from);
     std::size_t p = from;
     auto takePoints = [&](std::size_t to) {
         for (; p < to; ++p) {
-            if (oneColour && colour[p] != c)
+            if (!keep.point(colour[p], y[p]))
                 return false;
             e.take(y[p], p);
         }
@@ -145,7 +163,7 @@ bool SeriesSummary::wholeStretch(const double* y, const TColor* colour, std::siz
         const std::size_t last = (to + span(level) - 1) >> shift;
         for (std::size_t k = p >> shift; k < last; ++k) {
             const Node& n = nodes[k];
-            if (oneColour && !((k << shift) == from ? !n.mixed() : n.continues()))
+            if (!keep.block(n, (k << shift) == from))
                 return false;
             e.takeLow(n.low, n.lowest());
             e.takeHigh(n.high, n.highest());
@@ -162,7 +180,7 @@ bool SeriesSummary::wholeStretch(const double* y, const TColor* colour, std::siz
         if (target >= limit || std::min(target + up, size_) > limit)
             break;
         if (!(level < 0 ? takePoints(target) : takeNodes(static_cast<std::size_t>(level), target)))
-            return false;
+            return std::nullopt;
         ++level;
     }
     // Down again: the whole blocks of each level that still fit, then the last few points.
@@ -170,37 +188,30 @@ bool SeriesSummary::wholeStretch(const double* y, const TColor* colour, std::siz
         const std::size_t width = span(static_cast<std::size_t>(level));
         const std::size_t to = limit == size_ ? limit : p + (limit - p) / width * width;
         if (!takeNodes(static_cast<std::size_t>(level), to))
-            return false;
+            return std::nullopt;
     }
     if (!takePoints(limit))
-        return false;
-    lowest = e.lowest;
-    highest = e.highest;
-    return true;
+        return std::nullopt;
+    return Stretch{limit, e.lowest, e.highest};
 }
 
-std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::size_t from,
-                                   std::size_t limit, bool oneColour, std::size_t& lowest,
-                                   std::size_t& highest) const {
-    if (limit - from > kFan && wholeStretch(y, colour, from, limit, oneColour, lowest, highest))
-        return limit;
-    const TColor c = colour[from];
+Stretch SeriesSummary::stretch(std::span<const double> ys, std::span<const TColor> colours,
+                               std::size_t from, std::size_t limit, StretchRule rule) const {
+    const double* y = ys.data();
+    const TColor* colour = colours.data();
+    const Keep keep{rule, colour[from], y[from]};
+    if (limit - from > kFan)
+        if (const auto whole = wholeStretch(y, colour, from, limit, keep))
+            return *whole;
     Extremes e(from);
     std::size_t p = from;
     while (p < limit) {
         int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
-        if (oneColour) {
-            // Every point before p has the run's colour: a block that goes on with the colour
-            // before it, or at the run's start one of a single colour, belongs to the run.
-            while (level >= 0) {
-                const Node& n = node(static_cast<std::size_t>(level), p);
-                if (p == from ? !n.mixed() : n.continues())
-                    break;
-                --level;
-            }
-        }
+        // Every point before p keeps to the rule: a block that does too belongs to the stretch.
+        while (level >= 0 && !keep.block(node(static_cast<std::size_t>(level), p), p == from))
+            --level;
         if (level < 0) {
-            if (oneColour && colour[p] != c)
+            if (!keep.point(colour[p], y[p]))
                 break;
             e.take(y[p], p);
             ++p;
@@ -211,13 +222,13 @@ std::size_t SeriesSummary::stretch(const double* y, const TColor* colour, std::s
         e.takeHigh(n.high, n.highest());
         p = std::min(p + span(static_cast<std::size_t>(level)), size_);
     }
-    lowest = e.lowest;
-    highest = e.highest;
-    return p;
+    return Stretch{p, e.lowest, e.highest};
 }
 
-void SeriesSummary::prefetch(const double* y, const TColor* colour, std::size_t p,
-                             std::size_t reach) const {
+void SeriesSummary::prefetch(std::span<const double> ys, std::span<const TColor> colours,
+                             std::size_t p, std::size_t reach) const {
+    const double* y = ys.data();
+    const TColor* colour = colours.data();
     if (p >= size_)
         return;
     // A walk that starts or ends at p reads the points of p's block, and at each level whose

@@ -5,47 +5,74 @@
 
 #include "PageArray.h"
 #include "TColor.h"
+#include "ValueRange.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace chart {
+
+// What ends a stretch before its limit: a change of colour, and a step across zero, from above it
+// to at or below it or back (where a logarithmic axis breaks the line). A NaN load goes with
+// either side.
+struct StretchRule {
+    bool oneColour = false;
+    bool oneSide = false;
+
+    // Whether a stretch that starts at a point of colour c0 and load y0 takes in one of colour c
+    // and load y.
+    bool keeps(TColor c0, double y0, TColor c, double y) const {
+        return (!oneColour || c == c0) && (!oneSide || (y0 <= 0 ? !(y > 0) : !(y <= 0)));
+    }
+};
+
+// A stretch from a given start: where it ends, and where its lowest and highest point are.
+struct Stretch {
+    std::size_t end;
+    std::size_t lowest;
+    std::size_t highest;
+};
 
 class SeriesSummary {
 public:
     // Positions a summary can describe; a series must stay below this.
     static constexpr std::size_t kMaxPositions = std::size_t{1} << 31;
 
-    // Brings the summary in line with arrays of n points of which those before `from` are the
-    // ones it already describes: blocks that end before `from` are kept, the rest are redone.
-    void update(const double* y, const TColor* colour, std::size_t n, std::size_t from);
+    // Brings the summary in line with the points' loads and colours, of which those before
+    // `from` are the ones it already describes: blocks that end before `from` are kept, the rest
+    // are redone.
+    void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from);
     void clear() noexcept;
 
     std::size_t size() const noexcept { return size_; }
 
-    // The stretch from `from` to the first change of colour before `limit` (to `limit` whatever
-    // the colours, unless `oneColour`), found in one walk over the blocks: returns its end, and
-    // its lowest and highest point as a scan from `from` finds them: the first position of the
-    // smallest (largest) y below +inf (above -inf), or `from` if there is none.
-    std::size_t stretch(const double* y, const TColor* colour, std::size_t from, std::size_t limit,
-                        bool oneColour, std::size_t& lowest, std::size_t& highest) const;
+    // The stretch from `from` to `limit`, or to where the rule ends it before, found in one walk
+    // over the blocks of the same points' loads and colours; its lowest and highest point are
+    // those a scan from `from` finds: the first position of the smallest y below +inf (largest
+    // above -inf), or `from` if there is none.
+    Stretch stretch(std::span<const double> y, std::span<const TColor> colour, std::size_t from,
+                    std::size_t limit, StretchRule rule) const;
 
     // Asks the memory ahead of time for what a stretch that starts or ends at p reads, when the
     // stretches are about `reach` positions long: a hint only, p may lie anywhere.
-    void prefetch(const double* y, const TColor* colour, std::size_t p, std::size_t reach) const;
+    void prefetch(std::span<const double> y, std::span<const TColor> colour, std::size_t p,
+                  std::size_t reach) const;
 
     // The blocks themselves, for searches that walk them: a block of `level` spans span(level)
     // positions from a multiple of it (the last one fewer); levelAt names the highest level
-    // whose block starts at p and ends by `end`, or -1; yBounds gives the lowest and highest y
-    // below and above the infinities, +inf and -inf for a block with neither.
+    // whose block starts at p and ends by `end`, or -1; yBounds gives a block's lowest y below
+    // +inf and highest above -inf, nothing for a block with neither.
     std::size_t levels() const noexcept { return levels_.size(); }
     static std::size_t span(std::size_t level) { return std::size_t{1} << (kShift * (level + 1)); }
     int levelAt(std::size_t p, std::size_t end) const;
-    void yBounds(std::size_t level, std::size_t p, double& low, double& high) const {
+    std::optional<ValueRange> yBounds(std::size_t level, std::size_t p) const {
         const Node& n = node(level, p);
-        low = n.low;
-        high = n.high;
+        if (n.low > n.high)
+            return std::nullopt;
+        return ValueRange{n.low, n.high};
     }
 
     // Memory of the pages the summary has written.
@@ -73,10 +100,13 @@ private:
         bool continues() const { return (lowestAndContinues & kFlag) != 0; }
     };
 
-    // stretch() for a stretch that runs to `limit`, level by level in tight loops; false when
-    // `oneColour` and the colour changes before `limit`, which the block walk then finds.
-    bool wholeStretch(const double* y, const TColor* colour, std::size_t from, std::size_t limit,
-                      bool oneColour, std::size_t& lowest, std::size_t& highest) const;
+    // What a stretch from a point keeps to: its colour, and its side of zero.
+    struct Keep;
+
+    // stretch() for a stretch that runs to `limit`, level by level in tight loops; nothing when
+    // the rule ends it before `limit`, which the block walk then finds.
+    std::optional<Stretch> wholeStretch(const double* y, const TColor* colour, std::size_t from,
+                                        std::size_t limit, const Keep& keep) const;
 
     const Node& node(std::size_t level, std::size_t p) const {
         return levels_[level][p >> (kShift * (level + 1))];
