@@ -63,6 +63,10 @@
         <source>The chart “%1” could not be printed.</source>
         <translation>Не удалось напечатать график «%1».</translation>
     </message>
+    <message>
+        <source>Logarithmic load axis</source>
+        <translation>Логарифмическая ось нагрузки</translation>
+    </message>
 </context>
 <context>
     <name>LongRunMonitor</name>

@@ -302,8 +302,9 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts, (QStringList{"Reset zoom", "Copy image", "Save image…", "Export data…",
-                                     "Print…", "Clear chart", "Clear all charts"}));
+        QCOMPARE(texts,
+                 (QStringList{"Reset zoom", "Logarithmic load axis", "Copy image", "Save image…",
+                              "Export data…", "Print…", "Clear chart", "Clear all charts"}));
         QVERIFY(!menu->actions().front()->isEnabled());
         closePopups();
 
@@ -315,6 +316,35 @@ private slots:
         QVERIFY(reset->isEnabled());
         reset->trigger();
         QTRY_VERIFY(chart->isAutoRange());
+    }
+
+    // The menu's checkable item switches the load axis to decades and back, and a picture saved
+    // meanwhile shows the curve on it.
+    void logarithmicLoadAxisFromTheMenu() {
+        const auto item = [this] {
+            QTest::mouseClick(chart.get(), Qt::RightButton, Qt::NoModifier, centreOf(*chart));
+            QMenu* menu = openPopup();
+            return menu ? menu->findChild<QAction*>(QStringLiteral("LogarithmicLoad")) : nullptr;
+        };
+        QAction* logarithmic = item();
+        QVERIFY(logarithmic && logarithmic->isCheckable());
+        QVERIFY(!logarithmic->isChecked());
+        logarithmic->trigger();
+        closePopups();
+        QVERIFY(chart->logarithmicLoad());
+        chosen = path("decades.png");
+        ChartMenu::perform(ChartMenu::Action::SaveImage, chart.get());
+        QImage image;
+        QVERIFY(image.load(chosen));
+        QVERIFY(pixelsOf(image, kCurve) > 100);
+        // Labels of the load axis in decades, 20 to 1000 here.
+        QVERIFY2(chart->yAxis->tickVectorLabels().contains(QLocale().toString(1000.0, 'f', 0)),
+                 qPrintable(chart->yAxis->tickVectorLabels().join(' ')));
+        logarithmic = item();
+        QVERIFY(logarithmic && logarithmic->isChecked());
+        logarithmic->trigger();
+        closePopups();
+        QVERIFY(!chart->logarithmicLoad());
     }
 
     void rightDragScrollsAndOpensNoMenu() {

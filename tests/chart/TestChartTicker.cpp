@@ -1,6 +1,7 @@
 // Axis tick labels over a table of ranges and locales: neighbours differ, every label reads back
 // as its tick in the locale's own format, and one notation holds for a whole axis.
 
+#include "AxisScale.h"
 #include "ChartTicker.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -92,6 +93,90 @@ private slots:
         }
         for (double sub : subTicks)
             QVERIFY(sub >= range.lower && sub <= range.upper);
+    }
+
+    // A logarithmic axis over a table of ranges, from within a decade to 1e-300 ... 1e300, in
+    // several locales and on either orientation: ticks at 1, 2 and 5 times powers of ten over a
+    // decade or more (round steps within less), labels in one notation that read back as their
+    // ticks and stand clear of each other.
+    void logarithmicTicks_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<bool>("horizontal");
+        const struct {
+            const char* name;
+            double lower;
+            double upper;
+        } ranges[] = {
+            {"1e-300 to 1e300", 1e-300, 1e300},
+            {"start-up loads", 0.5, 300},
+            {"eight decades", 1e-3, 1e5},
+            {"a decade and a bit", 3, 40},
+            {"within a decade", 9e4, 1.1e5},
+            {"small loads", 1e-5, 1e-3},
+            {"up to the largest", 1.7e300, 1.7e308},
+            {"a flat huge load", 1431655764.667 / 1.25, 1431655764.667 * 1.25},
+        };
+        for (const char* locale : {"C", "en_US", "de_DE"})
+            for (const auto& r : ranges)
+                for (const bool horizontal : {false, true})
+                    QTest::addRow("%s %s %s", locale, r.name, horizontal ? "across" : "upright")
+                        << QString::fromLatin1(locale) << r.lower << r.upper << horizontal;
+    }
+    void logarithmicTicks() {
+        QFETCH(QString, locale);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(bool, horizontal);
+        const QLocale l(locale);
+        QLocale::setDefault(l);
+        QCustomPlot plot;
+        plot.resize(500, 300);
+        plot.replot();
+        QCPAxis* axis = horizontal ? plot.xAxis : plot.yAxis;
+        const chart::AxisScale scale = chart::AxisScale::logarithmicFrom(lower);
+        chart::ChartTicker ticker(axis);
+        ticker.setScale(scale);
+        const QCPRange units(scale.toUnits(lower), scale.toUnits(upper));
+        QVector<double> ticks;
+        QVector<double> subTicks;
+        QVector<QString> labels;
+        ticker.generate(units, QLocale::c(), QLatin1Char('g'), 6, ticks, &subTicks, &labels);
+
+        QVERIFY2(ticks.size() >= 2, qPrintable(labels.join(' ')));
+        QCOMPARE(labels.size(), ticks.size());
+        const bool decades = upper / lower >= 10;
+        const bool scientific = labels.front().contains(l.exponential(), Qt::CaseInsensitive);
+        const int length = horizontal ? axis->axisRect()->width() : axis->axisRect()->height();
+        const QFontMetrics metrics(axis->tickLabelFont());
+        for (int i = 0; i < ticks.size(); ++i) {
+            QVERIFY(ticks[i] >= units.lower && ticks[i] <= units.upper);
+            const double value = scale.fromUnits(ticks[i]);
+            bool ok = false;
+            const double read = l.toDouble(labels[i], &ok);
+            QVERIFY2(ok, qPrintable(labels[i]));
+            QVERIFY2(std::abs(read / value - 1) < 1e-9, qPrintable(labels[i]));
+            QCOMPARE(labels[i].contains(l.exponential(), Qt::CaseInsensitive), scientific);
+            if (decades) {
+                const double mantissa =
+                    value / std::pow(10.0, std::floor(std::log10(value) + 1e-9));
+                QVERIFY2(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                             std::abs(mantissa - 5) < 1e-9,
+                         qPrintable(labels[i]));
+            }
+            if (i > 0) {
+                QVERIFY(ticks[i] > ticks[i - 1]);
+                QVERIFY2(labels[i] != labels[i - 1], qPrintable(labels[i]));
+                const double apart = (ticks[i] - ticks[i - 1]) / units.size() * length;
+                const int needed = horizontal ? std::max(metrics.horizontalAdvance(labels[i]),
+                                                         metrics.horizontalAdvance(labels[i - 1]))
+                                              : metrics.height();
+                QVERIFY2(apart > needed, qPrintable(labels[i - 1] + " | " + labels[i]));
+            }
+        }
+        for (double sub : subTicks)
+            QVERIFY(sub >= units.lower && sub <= units.upper);
     }
 
     void zeroIsWrittenAsZero() {

@@ -901,6 +901,118 @@ private slots:
         QCOMPARE(series->count(), block.size());
     }
 
+    // A logarithmic load axis: a decade is as long as any other, the line breaks at loads at or
+    // below zero and is drawn between those above it, and the read-out still names the former,
+    // at the axis' lower end.
+    void logarithmicLoadAxisBreaksTheLineAtZero() {
+        TChart chart;
+        chart.setCaption(QStringLiteral("Общее"));
+        chart.resize(500, 300);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        const double loads[] = {1000, 100, 10, 0, -5, 20, 200, 2000};
+        for (int i = 0; i < 8; ++i)
+            series->addPoint(i + 1, loads[i], {}, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.setLogarithmicLoad(true);
+        QVERIFY(chart.logarithmicLoad());
+        chart.replot();
+        const chart::AxisMapping& mapping = chart.mapping();
+        // The automatic range spans the loads above zero, and a decade takes the same pixels.
+        QCOMPARE(mapping.value().lower(), 10.0);
+        QVERIFY(std::abs(mapping.value().upper() - 2000) < 1e-9);
+        const double decade = mapping.value().pixel(10) - mapping.value().pixel(100);
+        QVERIFY(std::abs(mapping.value().pixel(100) - mapping.value().pixel(1000) - decade) < 1e-6);
+        const QImage image = chart.grab().toImage();
+        const auto drawnBetween = [&](int a, int b) {
+            const QPointF mid =
+                (mapping.pixel(a + 1, loads[a]) + mapping.pixel(b + 1, loads[b])) / 2;
+            return pixelsNear(image, mid, clBlue, 1) > 0;
+        };
+        QVERIFY(drawnBetween(0, 1));
+        QVERIFY(drawnBetween(1, 2));
+        QVERIFY(drawnBetween(5, 6));
+        QVERIFY(drawnBetween(6, 7));
+        // Nothing where the line would reach the loads at or below zero.
+        const int x = static_cast<int>(mapping.key().pixel(4.5));
+        const QRect area = chart.axisRect()->rect();
+        int blue = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            blue += image.pixelColor(x, y) == QColor(Qt::blue);
+        QCOMPARE(blue, 0);
+        // The read-out finds the load of zero at the axis' lower end.
+        const QPoint floor(static_cast<int>(mapping.key().pixel(4)), area.bottom());
+        QCOMPARE(chart.toolTipAt(floor), QStringLiteral("Общее, Series1\nStep 4\nLoad 0"));
+        // The ticks are at 1, 2 and 5 times powers of ten, and read back as such.
+        for (const QString& label : chart.yAxis->tickVectorLabels()) {
+            bool ok = false;
+            const double value = QLocale().toDouble(label, &ok);
+            QVERIFY2(ok, qPrintable(label));
+            const double mantissa = value / std::pow(10.0, std::floor(std::log10(value) + 1e-9));
+            QVERIFY2(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                         std::abs(mantissa - 5) < 1e-9,
+                     qPrintable(label));
+        }
+        // Back to linear: the automatic range of every load again.
+        chart.setLogarithmicLoad(false);
+        chart.replot();
+        QCOMPARE(chart.yAxis->range().lower, -5.0);
+        QCOMPARE(chart.yAxis->range().upper, 2000.0);
+    }
+
+    // Zoom, scroll and wheel on a logarithmic load axis work in decades: the wheel keeps the load
+    // under the mouse, a drag zooms to the loads it spans, a scroll multiplies the loads in view.
+    void logarithmicLoadAxisZoomsAndScrollsInDecades() {
+        TChart chart;
+        chart.resize(500, 300);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        std::vector<model::RunPoint> points;
+        for (int i = 0; i < 1000; ++i)
+            points.push_back({static_cast<double>(i), std::pow(10.0, -3 + i * 0.008)});
+        series->addPoints(points, clBlue);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.setLogarithmicLoad(true);
+        chart.replot();
+        const QPoint at = chart.axisRect()->rect().center() + QPoint(30, 40);
+        const double under = chart.mapping().value().value(at.y());
+        const double decades =
+            std::log10(chart.mapping().value().upper() / chart.mapping().value().lower());
+        QWheelEvent wheel(at, chart.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&chart, &wheel);
+        chart.replot();
+        QVERIFY(!chart.isAutoRange());
+        QVERIFY(std::abs(chart.mapping().value().value(at.y()) / under - 1) < 1e-9);
+        const double zoomed =
+            std::log10(chart.mapping().value().upper() / chart.mapping().value().lower());
+        QVERIFY(std::abs(zoomed - decades * 0.85) < 1e-9);
+
+        // A right drag by 30 pixels moves the loads in view by the decades 30 pixels span.
+        const double lower = chart.mapping().value().lower();
+        const double perPixel = zoomed / chart.axisRect()->height();
+        drag(&chart, Qt::RightButton, at, at + QPoint(0, 30));
+        chart.replot();
+        QVERIFY(std::abs(std::log10(chart.mapping().value().lower() / lower) - 30 * perPixel) <
+                1e-9);
+
+        // A left drag zooms to the loads between its corners.
+        const QRect area = chart.axisRect()->rect();
+        const QPoint from = area.topLeft() + QPoint(40, 30);
+        const QPoint to = from + QPoint(120, 80);
+        const double top = chart.mapping().value().value(from.y());
+        const double bottom = chart.mapping().value().value(to.y());
+        drag(&chart, Qt::LeftButton, from, to);
+        chart.replot();
+        QVERIFY(std::abs(chart.mapping().value().upper() / top - 1) < 1e-9);
+        QVERIFY(std::abs(chart.mapping().value().lower() / bottom - 1) < 1e-9);
+        // Zoomed, the log axis keeps the view when it is switched off and on again.
+        chart.setLogarithmicLoad(false);
+        chart.setLogarithmicLoad(true);
+        chart.replot();
+        QVERIFY(std::abs(chart.mapping().value().upper() / top - 1) < 1e-9);
+    }
+
     void clearEmptiesSeriesLegendAndRange() {
         TChart chart;
         chart.resize(400, 300);

@@ -366,6 +366,8 @@ private slots:
             QStringList texts;
             for (const ChartMenu::Action action : ChartMenu::kActions)
                 texts << ChartMenu::text(action);
+            // The checkable item beside Reset zoom, which has no key.
+            texts.insert(1, ChartMenu::logarithmicLoadText());
             QCOMPARE(items, texts);
         }
         menu->close();

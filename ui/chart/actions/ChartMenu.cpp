@@ -106,8 +106,21 @@ std::unique_ptr<QMenu> ChartMenu::create(TChart* chart) {
         QObject::connect(
             item, &QAction::triggered, chart, [chart, action] { perform(action, chart); },
             Qt::QueuedConnection);
+        if (action == Action::ResetZoom) {
+            // How the chart shows, beside its zoom; a setting of the chart, with no key.
+            QAction* logarithmic = menu->addAction(logarithmicLoadText());
+            logarithmic->setObjectName(QStringLiteral("LogarithmicLoad"));
+            logarithmic->setCheckable(true);
+            logarithmic->setChecked(chart->logarithmicLoad());
+            QObject::connect(logarithmic, &QAction::toggled, chart,
+                             [chart](bool on) { chart->setLogarithmicLoad(on); });
+        }
     }
     return menu;
+}
+
+QString ChartMenu::logarithmicLoadText() {
+    return tr("Logarithmic load axis");
 }
 
 QString ChartMenu::text(Action action) {

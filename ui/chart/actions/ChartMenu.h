@@ -1,6 +1,6 @@
-// A chart's menu and the actions in it: reset the zoom, copy, save or print the picture, export
-// the points, clear this chart or every chart of its window. Files are chosen through a chooser
-// that tests can replace, and written only whole (SafeFileWriter).
+// A chart's menu and the actions in it: reset the zoom, show the load axis in decades, copy, save
+// or print the picture, export the points, clear this chart or every chart of its window. Files are
+// chosen through a chooser that tests can replace, and written only whole (SafeFileWriter).
 #pragma once
 
 #include <QKeySequence>
@@ -34,8 +34,10 @@ public:
     // Opens the menu when the chart asks for it (a right click); a child of the chart.
     explicit ChartMenu(TChart* chart);
 
-    // The menu as it shows now: Reset zoom is enabled only while the chart is zoomed or scrolled.
+    // The menu as it shows now: Reset zoom is enabled only while the chart is zoomed or scrolled,
+    // and "Logarithmic load axis" is checked while the chart's load axis is in decades.
     static std::unique_ptr<QMenu> create(TChart* chart);
+    static QString logarithmicLoadText();
     static void perform(Action action, TChart* chart);
 
     static QString text(Action action);

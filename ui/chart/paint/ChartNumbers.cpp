@@ -64,9 +64,11 @@ QVector<QString> tickTexts(const QVector<double>& ticks, double step, const QLoc
         if (neighboursDiffer(texts))
             return texts;
     }
-    // Scientific: as many mantissa digits as tell the step apart from the largest value.
+    // Scientific: as many mantissa digits as tell the step apart from the largest value, and as
+    // many as a double has at most.
     QVector<QString> texts;
-    for (int decimals = std::max(0, decimalExponent(largest) - stepExponent + extra);
+    for (int decimals =
+             std::clamp(decimalExponent(largest) - stepExponent + extra, 0, kMaxScientificDecimals);
          decimals <= kMaxScientificDecimals; ++decimals) {
         texts = format(ticks, locale, 'e', decimals);
         if (neighboursDiffer(texts))

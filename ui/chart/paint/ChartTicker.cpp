@@ -254,7 +254,9 @@ double ChartTicker::getTickStep(const QCPRange& range) {
     const double largest = std::max(std::abs(lower), std::abs(upper));
     // Halves throughout, so that a range of ±1e308 does not overflow.
     const double halfSpread = upper * 0.5 - lower * 0.5;
-    const double ulp = std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+    // The spacing of doubles just below the largest value, which is finite even at the largest
+    // double.
+    const double ulp = largest - std::nextafter(largest, 0.0);
     const double raw = std::max(halfSpread / (tickCount() * 0.5), kMinStepUlps * ulp);
     if (!std::isfinite(raw) || raw <= 0) {
         step_ = 0;
