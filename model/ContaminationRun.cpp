@@ -28,7 +28,7 @@ template <class Arithmetic, class Phase>
     std::size_t k = 0;
     try {
         for (; k < steps; ++k)
-            phase.template advance<Arithmetic, typename Arithmetic::Checked>(out[k]);
+            out[k] = phase.template advance<Arithmetic, typename Arithmetic::Checked>();
     } catch (...) {
         out.deliver(k);
         throw;
@@ -36,14 +36,21 @@ template <class Arithmetic, class Phase>
     return phase;
 }
 
+// A phase that ran to its end: its last quantities, and the points of the run so far.
+template <class Phase> struct Ran {
+    Phase phase;
+    std::int64_t points;
+};
+
 // Runs a phase in blocks of steps. A block runs unchecked; the x87's flags, sticky over the whole
 // block, tell afterwards whether any of its operations faulted, and only then is the block
 // replayed with checks. So a fault still ends the run at its own step, at the cost of one flag
 // test per block rather than per step. The soft type throws at the fault instead, which the
-// replay of the block turns into the same ending.
+// replay of the block turns into the same ending. `points` is what the run delivered before the
+// phase, for the progress it reports.
 template <class Arithmetic, class Phase>
-Phase runPhase(Phase phase, ResultSeries& series, TColor colour, int number,
-               const ProgressHook& hook, std::int64_t& points) {
+Ran<Phase> runPhase(Phase phase, ResultSeries& series, TColor colour, int number,
+                    const ProgressHook& hook, std::int64_t points) {
     PointBuffer out(series, colour);
     for (;;) {
         const Phase start = phase;
@@ -53,7 +60,9 @@ Phase runPhase(Phase phase, ResultSeries& series, TColor colour, int number,
         bool thrown = false;
         try {
             while (steps < PointBuffer::kCapacity && (more = phase.test())) {
-                phase.template advance<Arithmetic, typename Arithmetic::Fast>(out[steps++]);
+                // Counted before the step: a step that throws is the one the replay redoes.
+                const std::size_t k = steps++;
+                out[k] = phase.template advance<Arithmetic, typename Arithmetic::Fast>();
                 if (phase.counter() > kLastStep) [[unlikely]]
                     break;
             }
@@ -71,7 +80,7 @@ Phase runPhase(Phase phase, ResultSeries& series, TColor colour, int number,
         if (phase.counter() > kLastStep)
             throw StepLimitError(number);
         if (!more)
-            return phase;
+            return {phase, points};
         if (hook && !hook(RunProgress{number, phase.counter() - 1, phase.fraction(), points}))
             throw RunCancelled();
     }
@@ -105,22 +114,20 @@ void runIn(const FieldTexts& fields, ResultSeries& soluble, ResultSeries& suspen
     const double S = toDouble(T(Arithmetic::kTwoThirds) * T(N));
     const double W = toDouble(T(Arithmetic::kOneThird) * T(N));
 
-    std::int64_t points = 0;
-
-    runPhase<Arithmetic>(
+    const auto phase1 = runPhase<Arithmetic>(
         SolublePhase{S, D, C, ContaminationRun::kSolubleCoefficientStart, 1, t, K, D, S}, soluble,
-        clRed, 1, hook, points);
+        clRed, 1, hook, 0);
 
-    const SuspendedPhase phase2 = runPhase<Arithmetic>(SuspendedPhase{W, ph, A, B, 1, t, K, ph, W},
-                                                       suspended, clGreen, 2, hook, points);
+    const auto phase2 = runPhase<Arithmetic>(SuspendedPhase{W, ph, A, B, 1, t, K, ph, W}, suspended,
+                                             clGreen, 2, hook, phase1.points);
 
     // Phase 3 takes C, D and ph from the fields again; A keeps what phase 2 made of it.
     C = read(Field::Edit2);
     D = read(Field::Edit3);
     ph = read(Field::Edit4);
     const double span = K > 0 ? (std::min(D, ph) - 1) / K : 0.0;
-    runPhase<Arithmetic>(TotalPhase{N, D, ph, 0.0, 0.0, 1, C, phase2.A, t, K, N, span}, total,
-                         clBlue, 3, hook, points);
+    runPhase<Arithmetic>(TotalPhase{N, D, ph, 0.0, 0.0, 1, C, phase2.phase.A, t, K, N, span}, total,
+                         clBlue, 3, hook, phase2.points);
 }
 
 } // namespace

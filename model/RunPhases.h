@@ -24,8 +24,9 @@ inline double share(double done, double whole) {
     return whole > 0 ? std::clamp(done / whole, 0.0, 1.0) : 0.0;
 }
 
-// The working quantities of a phase and one step of it. The counter is kept wider than the
-// 32 bits it may use so that the step which would carry it past them can be told, not wrapped.
+// The working quantities of a phase and one step of it, which returns the step's point. The
+// counter is kept wider than the 32 bits it may use so that the step which would carry it past
+// them can be told, not wrapped.
 //
 // Every step size is q^n = e^(n ln q) for the step base q = 1: ln 1 = 0 and e^0 = 1, so it is
 // exactly 1 at every step, and phases 1 and 2 move by 1 and phase 3 by 1·K = K.
@@ -35,15 +36,16 @@ struct SolublePhase {
     double t, K, D0, S0;
 
     bool test() const { return D > 1 && S > 0; }
-    template <class Arithmetic, class T> void advance(RunPoint& point) {
+    template <class Arithmetic, class T> RunPoint advance() {
         using std::fabs;
         const T s = S, d = D, c = C, e = E, n = T(i), tt = t, k = K, one = 1.0;
         S = toDouble(s - ((fabs(d - c) * e + n / d) * tt) * k);
-        point = RunPoint{static_cast<double>(i), S};
+        const RunPoint point{static_cast<double>(i), S};
         D = toDouble(d - one);
         C = toDouble(c + one);
         E = toDouble(e + T(Arithmetic::kCoefficientStep));
         ++i;
+        return point;
     }
     std::int64_t counter() const { return i; }
     double fraction() const { return std::max(share(D0 - D, D0 - 1), share(S0 - S, S0)); }
@@ -55,16 +57,17 @@ struct SuspendedPhase {
     double t, K, ph0, W0;
 
     bool test() const { return ph > 1 && W > 0; }
-    template <class Arithmetic, class T> void advance(RunPoint& point) {
+    template <class Arithmetic, class T> RunPoint advance() {
         using std::fabs;
         // p is ph.
         const T w = W, p = ph, a = A, b = B, n = T(j), k = K, tt = t, one = 1.0;
         W = toDouble(w - ((fabs(p - a) * b + n / p) * k) * tt);
-        point = RunPoint{static_cast<double>(j), W};
+        const RunPoint point{static_cast<double>(j), W};
         ph = toDouble(p - one);
         A = toDouble(a + one);
         B = toDouble(b - T(Arithmetic::kCoefficientStep));
         ++j;
+        return point;
     }
     std::int64_t counter() const { return j; }
     double fraction() const { return std::max(share(ph0 - ph, ph0 - 1), share(W0 - W, W0)); }
@@ -76,7 +79,7 @@ struct TotalPhase {
     double C, A, t, K, N0, span;
 
     bool test() const { return D > 1 && ph > 1 && N > 0; }
-    template <class Arithmetic, class T> void advance(RunPoint& point) {
+    template <class Arithmetic, class T> RunPoint advance() {
         using std::fabs;
         // p is ph.
         const T n = N, d = D, p = ph, e = E, b = B, c = C, a = A, tt = t, k = K;
@@ -84,12 +87,13 @@ struct TotalPhase {
         const T X1 = fabs(d * p * tt - c * p) * (e * tt);
         const double X2 = toDouble(fabs(k * p * d * tt - a * d) * (b * tt));
         N = toDouble(n - ((T(X2) + X1 + d * a) * k) / tt);
-        point = RunPoint{static_cast<double>(m), N};
+        const RunPoint point{static_cast<double>(m), N};
         ph = toDouble(p - k);
         D = toDouble(d - k);
         E = toDouble(e + T(Arithmetic::kCoefficientStep));
         B = toDouble(b + T(Arithmetic::kCoefficientStep));
         ++m;
+        return point;
     }
     std::int64_t counter() const { return m; }
     double fraction() const {

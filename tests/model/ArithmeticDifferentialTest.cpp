@@ -223,7 +223,7 @@ template <class Phase> struct StepOutcome {
 template <class Arithmetic, class T, class Phase> StepOutcome<Phase> step(Phase phase) {
     StepOutcome<Phase> o{phase, {}, {}};
     try {
-        o.phase.template advance<Arithmetic, T>(o.point);
+        o.point = o.phase.template advance<Arithmetic, T>();
     } catch (const model::ArithmeticError& e) {
         o.error = e.what();
     }
