@@ -1,6 +1,7 @@
 // The time of one chart frame after a user's action, from the event to the chart's paint, on
 // charts of one or three long series, next to the chart library's own graph on the same points:
-// Interaction/<what>/<series>x<points>/<width>x<height> and InteractionPeer/<what>/... .
+// Interaction/<what>/<series>x<points>/<width>x<height>[/log] and InteractionPeer/<what>/... ,
+// "log" for a logarithmic load axis.
 #include "InteractionBench.h"
 
 #include "NearestPoint.h"
@@ -33,6 +34,9 @@ struct Config {
     std::size_t points;
     int width;
     int height;
+    // The load axis in decades, on the peer's graph too.
+    bool logarithmic = false;
+    bool operator==(const Config&) const = default;
 };
 
 // A declining load with noise, different for each series, so that every column has a spread.
@@ -77,6 +81,10 @@ struct Charts {
             graphs.push_back(graph);
         }
         peer.setSelectionTolerance(6);
+        if (c.logarithmic) {
+            chart.setLogarithmicLoad(true);
+            peer.yAxis->setScaleType(QCPAxis::stLogarithmic);
+        }
         for (QWidget* w : {static_cast<QWidget*>(&chart), static_cast<QWidget*>(&peer)}) {
             w->resize(c.width, c.height);
             w->show();
@@ -108,9 +116,7 @@ std::unique_ptr<Charts> kept;
 Use keptUse = Use::View;
 
 Charts& charts(Config c, Use use, bool afresh) {
-    if (!kept || kept->config.series != c.series || kept->config.points != c.points ||
-        kept->config.width != c.width || kept->config.height != c.height || keptUse != use ||
-        afresh) {
+    if (!kept || !(kept->config == c) || keptUse != use || afresh) {
         kept.reset();
         const std::size_t room = use == Use::View ? 0 : std::min(kAppendRoom, c.points / 2);
         kept = std::make_unique<Charts>(c, c.points - room);
@@ -124,10 +130,25 @@ bool sameRange(const QCPRange& a, const QCPRange& b) {
     return std::abs(a.lower - b.lower) <= tolerance && std::abs(a.upper - b.upper) <= tolerance;
 }
 
+// The loads a plot shows: the peer's axis holds them, the chart's axis holds them in its scale's
+// units.
+QCPRange shownLoads(const QCustomPlot& plot) {
+    if (const auto* chart = dynamic_cast<const TChart*>(&plot))
+        return QCPRange(chart->mapping().value().lower(), chart->mapping().value().upper());
+    return plot.yAxis->range();
+}
+
+bool sameLoads(const QCPRange& a, const QCPRange& b) {
+    // In decades apart a ratio, linear a difference.
+    return sameRange(a, b) ||
+           (a.lower > 0 && b.lower > 0 && std::abs(a.lower / b.lower - 1) <= 1e-9 &&
+            std::abs(a.upper / b.upper - 1) <= 1e-9);
+}
+
 // Both plots show the same part of the same points.
 bool sameView(Charts& c) {
     return sameRange(c.chart.xAxis->range(), c.peer.xAxis->range()) &&
-           sameRange(c.chart.yAxis->range(), c.peer.yAxis->range()) &&
+           sameLoads(shownLoads(c.chart), shownLoads(c.peer)) &&
            c.chart.axisRect()->rect() == c.peer.axisRect()->rect();
 }
 
@@ -135,8 +156,8 @@ std::string describeView(Charts& c) {
     auto r = [](const QCPRange& range) {
         return "[" + std::to_string(range.lower) + ", " + std::to_string(range.upper) + "]";
     };
-    return "chart " + r(c.chart.xAxis->range()) + " x " + r(c.chart.yAxis->range()) + ", peer " +
-           r(c.peer.xAxis->range()) + " x " + r(c.peer.yAxis->range());
+    return "chart " + r(c.chart.xAxis->range()) + " x " + r(shownLoads(c.chart)) + ", peer " +
+           r(c.peer.xAxis->range()) + " x " + r(shownLoads(c.peer));
 }
 
 // Runs `setUp` untimed and `act` timed, once per iteration; reports the median and the worst.
@@ -189,7 +210,8 @@ struct TenthDrag {
         from = QPoint(area.left() + area.width() * 45 / 100, area.top() + 1);
         to = QPoint(area.left() + area.width() * 55 / 100, area.bottom() - 1);
         x = QCPRange(chart.xAxis->pixelToCoord(from.x()), chart.xAxis->pixelToCoord(to.x()));
-        y = QCPRange(chart.yAxis->pixelToCoord(to.y()), chart.yAxis->pixelToCoord(from.y()));
+        y = QCPRange(chart.mapping().value().value(to.y()),
+                     chart.mapping().value().value(from.y()));
     }
     void press(QCustomPlot& plot) const {
         QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, from);
@@ -220,8 +242,11 @@ std::pair<std::size_t, std::size_t> hoverPoint(const Charts& c, int step) {
 
 QPoint hoverPosition(const Charts& c, const QCustomPlot& plot, int step) {
     const auto [s, i] = hoverPoint(c, step);
+    const double y = c.series[s]->yValue(i);
+    const double pixel =
+        &plot == &c.chart ? c.chart.mapping().value().pixel(y) : plot.yAxis->coordToPixel(y);
     return QPoint(static_cast<int>(plot.xAxis->coordToPixel(c.series[s]->xValue(i))),
-                  static_cast<int>(plot.yAxis->coordToPixel(c.series[s]->yValue(i))) + 2);
+                  static_cast<int>(pixel) + 2);
 }
 
 // The peer's hover read-out: the graph whose line passes nearest, and its data point nearest.
@@ -306,7 +331,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
     fullView(c);
     QCustomPlot& plot = peer ? static_cast<QCustomPlot&>(c.peer) : c.chart;
     const QCPRange fullX = c.chart.xAxis->range();
-    const QCPRange fullY = c.chart.yAxis->range();
+    const QCPRange fullY = shownLoads(c.chart);
     if (!sameView(c)) {
         state.SkipWithError(
             ("the chart and the peer do not show the same view: " + describeView(c)).c_str());
@@ -338,7 +363,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
                     c.chart.restoreAutoRange();
                 Charts::frame(plot);
             });
-        if (!sameRange(plot.xAxis->range(), fullX) || !sameRange(plot.yAxis->range(), fullY))
+        if (!sameRange(plot.xAxis->range(), fullX) || !sameLoads(shownLoads(plot), fullY))
             state.SkipWithError("the unzoomed view is not the full one");
     } else if (what == "zoom10") {
         measure(
@@ -351,7 +376,7 @@ void interaction(benchmark::State& state, Config config, const std::string& what
                 drag.release(plot);
                 Charts::frame(plot);
             });
-        if (!sameRange(plot.xAxis->range(), drag.x) || !sameRange(plot.yAxis->range(), drag.y) ||
+        if (!sameRange(plot.xAxis->range(), drag.x) || !sameLoads(shownLoads(plot), drag.y) ||
             (!peer && c.chart.isAutoRange()))
             state.SkipWithError("the zoomed view is not the dragged one");
     } else if (what == "pan") {
@@ -452,13 +477,15 @@ void registerInteractionBenchmarks() {
     std::vector<Config> configs;
     for (const int series : {1, 3})
         for (const auto& [w, h] : {std::pair{400, 250}, std::pair{870, 640}})
-            configs.push_back({series, 10'000'000, w, h});
+            for (const bool logarithmic : {false, true})
+                configs.push_back({series, 10'000'000, w, h, logarithmic});
     // Growth in the number of points, and the cost for small charts.
     for (const std::size_t n : {10'000u, 100'000u, 1'000'000u})
         configs.push_back({1, n, 400, 250});
     for (const Config& c : configs) {
         const std::string suffix = "/" + std::to_string(c.series) + "x" + std::to_string(c.points) +
-                                   "/" + std::to_string(c.width) + "x" + std::to_string(c.height);
+                                   "/" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                   (c.logarithmic ? "/log" : "");
         for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000"})
             for (const bool peer : {false, true}) {
                 auto* b = benchmark::RegisterBenchmark(
