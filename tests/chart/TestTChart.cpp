@@ -8,7 +8,6 @@
 #include "SeriesPlottable.h"
 #include "TChart.h"
 #include "TLineSeries.h"
-#include "ZoomBand.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -509,79 +508,6 @@ private slots:
                     QCOMPARE(got, expected);
             }
         }
-    }
-
-    // The zoom band, filled in strips, shows the pixels the library's selection rectangle gives:
-    // tall or short, dragged either way, smoothed or not, at whole and fractional scales and
-    // shifted by a fraction of a pixel.
-    void zoomBandShowsAsTheLibrarysRectangle_data() {
-        QTest::addColumn<QPoint>("from");
-        QTest::addColumn<QPoint>("to");
-        QTest::addColumn<bool>("smooth");
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<QPointF>("shift");
-        const QPointF none(0, 0);
-        QTest::newRow("tall") << QPoint(20, 10) << QPoint(140, 290) << true << 1.0 << none;
-        QTest::newRow("tall, up and left")
-            << QPoint(140, 290) << QPoint(20, 10) << true << 1.0 << none;
-        QTest::newRow("tall, sharp") << QPoint(20, 10) << QPoint(140, 290) << false << 1.0 << none;
-        QTest::newRow("tall x2") << QPoint(20, 10) << QPoint(140, 290) << true << 2.0 << none;
-        QTest::newRow("tall x1.5") << QPoint(20, 11) << QPoint(141, 290) << true << 1.5 << none;
-        QTest::newRow("strips exactly") << QPoint(10, 0) << QPoint(30, 90) << true << 1.0 << none;
-        QTest::newRow("one pixel wide") << QPoint(50, 5) << QPoint(51, 300) << true << 1.0 << none;
-        QTest::newRow("short") << QPoint(20, 10) << QPoint(60, 25) << true << 1.0 << none;
-        QTest::newRow("flat") << QPoint(20, 50) << QPoint(80, 50) << true << 1.0 << none;
-        QTest::newRow("shifted") << QPoint(20, 10) << QPoint(140, 290) << true << 1.0
-                                 << QPointF(0.3, 0.7);
-        QTest::newRow("shifted, sharp")
-            << QPoint(20, 10) << QPoint(140, 290) << false << 1.0 << QPointF(0.25, 0.5);
-    }
-    void zoomBandShowsAsTheLibrarysRectangle() {
-        QFETCH(QPoint, from);
-        QFETCH(QPoint, to);
-        QFETCH(bool, smooth);
-        QFETCH(double, ratio);
-        QFETCH(QPointF, shift);
-        // Both bands with their drawing open to the test.
-        struct Library : QCPSelectionRect {
-            using QCPSelectionRect::applyDefaultAntialiasingHint;
-            using QCPSelectionRect::draw;
-            using QCPSelectionRect::moveSelection;
-            using QCPSelectionRect::QCPSelectionRect;
-            using QCPSelectionRect::startSelection;
-        };
-        struct Strips : chart::ZoomBand {
-            using chart::ZoomBand::applyDefaultAntialiasingHint;
-            using chart::ZoomBand::draw;
-            using chart::ZoomBand::moveSelection;
-            using chart::ZoomBand::startSelection;
-            using chart::ZoomBand::ZoomBand;
-        };
-        QCustomPlot plot;
-        const auto render = [&](auto& band) {
-            band.setPen(QPen(QColor(0x30, 0x8c, 0xc6), 1, Qt::DashLine));
-            band.setBrush(QColor(0x30, 0x8c, 0xc6, 60));
-            band.setAntialiased(smooth);
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(from),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            band.startSelection(&press);
-            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            band.moveSelection(&move);
-            QImage image(QSize(200, 320) * ratio, QImage::Format_RGB32);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::white);
-            QCPPainter painter(&image);
-            painter.translate(shift);
-            band.applyDefaultAntialiasingHint(&painter);
-            band.draw(&painter);
-            return image;
-        };
-        Library library(&plot);
-        Strips strips(&plot);
-        const QImage expected = render(library);
-        QVERIFY(expected != QImage(expected.size(), expected.format())); // something was drawn
-        QCOMPARE(render(strips), expected);
     }
 
     // The title takes the room the library's own text element would take, for any text, font

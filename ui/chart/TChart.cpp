@@ -12,7 +12,6 @@
 #include "NearestPoint.h"
 #include "OpaquePaintBuffer.h"
 #include "SeriesPlottable.h"
-#include "ZoomBand.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -109,8 +108,7 @@ TChart::TChart(QWidget* parent)
     }
     applyFont();
 
-    // Before the style, which colours the band.
-    setSelectionRect(new chart::ZoomBand(this));
+    // The zoom band, before the style, which colours it.
     selectionRect()->setLayer(QStringLiteral("overlay"));
     applyStyle(FrameInputs::Everything);
 
