@@ -258,6 +258,8 @@ void TChart::applyStyle(unsigned changes) {
         return;
     style.applyTo(*this, *title_);
     title_->setBackdrop(style.background());
+    title_->styleChanged();
+    legend_->styleChanged();
     style_ = style;
 }
 

@@ -9,6 +9,7 @@ namespace chart {
 void ChartLegend::setRows(const QList<LegendRow>& rows) {
     if (rows == this->rows())
         return;
+    copy_.forget();
     clearItems();
     QCPLayer* hidden = rowsLayer();
     for (const LegendRow& row : rows) {
@@ -28,6 +29,7 @@ QList<LegendRow> ChartLegend::rows() const {
 
 void ChartLegend::setFont(const QFont& font) {
     QCPLegend::setFont(font);
+    copy_.forget();
     for (int i = 0; i < itemCount(); ++i)
         if (auto* row = dynamic_cast<LegendRowItem*>(item(i)))
             row->measure();
@@ -72,11 +74,9 @@ void ChartLegend::draw(QCPPainter* painter) {
                        device->devicePixelRatioF() == 1 && !painter->antialiasing();
     const QRect area = whole ? mOuterRect.adjusted(0, 0, 1, 1) : rowsArea;
     // The rows' place within the copy matters, not the legend's place on the chart.
-    Look look{{}, {}, font(), iconSize(), iconTextPadding(), whole, border.color()};
+    Look look{{}, whole};
     for (int i = 0; i < itemCount(); ++i) {
         const QCPAbstractLegendItem* row = item(i);
-        if (const auto* legendRow = dynamic_cast<const LegendRowItem*>(row))
-            look.rows.append(legendRow->row());
         look.places.append(row->outerRect().translated(-area.topLeft()));
         look.places.append(row->rect().translated(-area.topLeft()));
     }

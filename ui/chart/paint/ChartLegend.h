@@ -25,6 +25,8 @@ public:
 
     // The legend's font and its rows', which are measured again in it.
     void setFont(const QFont& font);
+    // The legend's colours have changed (ChartStyle::applyTo).
+    void styleChanged() { copy_.forget(); }
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -34,16 +36,11 @@ private:
     QCPLayer* rowsLayer() const;
     void drawRows(QCPPainter* painter) const;
 
-    // What the copy depends on besides the legend's background: the rows, their places in it,
-    // and whether it holds the frame too.
+    // What the copy depends on besides the rows, the font and the colours, whose changes
+    // forget it: where the layout put the rows within it, and whether it holds the frame too.
     struct Look {
-        QList<LegendRow> rows;
         QList<QRect> places;
-        QFont font;
-        QSize icon;
-        int iconPadding = 0;
         bool whole = false;
-        QColor frame;
         bool operator==(const Look&) const = default;
     };
 

@@ -9,11 +9,13 @@ ChartTitle::ChartTitle(QCustomPlot* plot) : QCPTextElement(plot) {
 void ChartTitle::setText(const QString& text) {
     QCPTextElement::setText(text);
     measure();
+    copy_.forget();
 }
 
 void ChartTitle::setFont(const QFont& font) {
     QCPTextElement::setFont(font);
     measure();
+    copy_.forget();
 }
 
 void ChartTitle::measure() {
@@ -33,13 +35,7 @@ QSize ChartTitle::maximumOuterSizeHint() const {
 }
 
 void ChartTitle::draw(QCPPainter* painter) {
-    const Look look{mText,
-                    mainFont(),
-                    mainTextColor(),
-                    mTextFlags,
-                    mRect.width() % 2,
-                    mRect.height(),
-                    mRect.top() - mOuterRect.top()};
+    const Look look{mRect.width() % 2, mRect.height(), mRect.top() - mOuterRect.top()};
     // Whether this frame draws or copies, a copy kept from before the change is stale.
     if (look != look_) {
         look_ = look;

@@ -15,6 +15,8 @@ public:
     // The text and the font, measured as they are set.
     void setText(const QString& text);
     void setFont(const QFont& font);
+    // The title's colour has changed (ChartStyle::applyTo).
+    void styleChanged() { copy_.forget(); }
 
     // The chart's own opaque background, which is all there is behind the title.
     void setBackdrop(const QColor& colour) { backdrop_ = colour; }
@@ -32,14 +34,10 @@ private:
     // Room on either side of the text for glyphs that reach past their advance.
     int inkRoom_ = 0;
 
-    // What the title's drawing depends on besides the backdrop and where the element stands: a
-    // wider or narrower element moves the centred text by whole pixels while its width keeps
-    // its parity, and the copy moves with it.
+    // What the copy depends on besides the text, the font and the colour, whose changes forget
+    // it: a wider or narrower element moves the centred text by whole pixels while its width
+    // keeps its parity, and the copy moves with it.
     struct Look {
-        QString text;
-        QFont font;
-        QColor colour;
-        int flags = 0;
         int widthParity = 0;
         int height = 0;
         int top = 0;
