@@ -230,21 +230,19 @@ void TChart::prepareReplot() {
         updateLegend(changes);
     if (changes & (FrameInputs::Points | FrameInputs::Locale))
         updateDescription();
-    // 5. The layout that follows is checked against the plot area the axes tick for now.
-    tickedArea_ = plotArea_->rect();
+    // 5. The layout that follows is checked against the plot area the axes tick for.
+    layoutToCheck_ = true;
 }
 
 void TChart::settleLayout() {
     // The axes make their ticks for the plot area of the layout before, and the labels, the
     // legend's rows or a new size may change that area; once it has changed, one more layout
     // spaces the labels for the area the plot ends up with.
-    if (tickedArea_) {
-        const QRect ticked = *tickedArea_;
-        tickedArea_.reset();
-        if (plotArea_->rect() != ticked)
+    if (layoutToCheck_) {
+        layoutToCheck_ = false;
+        if (plotArea_->rect() != frame_.plotArea)
             updateLayout();
     }
-    frame_.plotArea = plotArea_->rect();
     mapping_ = chart::mappingOf(*xAxis, frame_.keyScale, *yAxis, frame_.valueScale);
 }
 

@@ -159,9 +159,9 @@ private:
     bool framed_ = false;
     chart::AxisMapping mapping_;
     QString description_;
-    // The plot area the axes made their ticks for, while a replot's layout is still to be
-    // checked against it.
-    std::optional<QRect> tickedArea_;
+    // Whether a replot's layout is still to be checked against the plot area the axes made
+    // their ticks for (the frame's inputs).
+    bool layoutToCheck_ = false;
     bool replotRequested_ = false;
     QStaticText zoomedMark_;
     QFont zoomedFont_;

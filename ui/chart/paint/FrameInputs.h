@@ -32,9 +32,8 @@ struct FrameInputs {
         Palette = 1u << 3,    // the chart's palette
         PixelRatio = 1u << 4, // the device pixel ratio
         Font = 1u << 5,       // the chart's font
-        PlotArea = 1u << 6,   // where the plot area lies
-        Scales = 1u << 7,     // the axes' scales: linear or logarithmic, and the units
-        LegendRoom = 1u << 8, // how many rows of the legend fit
+        Scales = 1u << 6,     // the axes' scales: linear or logarithmic, and the units
+        LegendRoom = 1u << 7, // how many rows of the legend fit
         Everything = ~0u,
     };
 
@@ -43,8 +42,8 @@ struct FrameInputs {
     qint64 palette = 0;
     qreal pixelRatio = 0;
     QFont font;
-    // The plot area as the layout left it: before the frame's layout the last frame's, after it
-    // the frame's own.
+    // The plot area as the last layout left it, for which the axes make the frame's ticks; a
+    // layout that moves it is followed by one more.
     QRect plotArea;
     AxisScale keyScale;
     AxisScale valueScale;
@@ -71,7 +70,6 @@ struct FrameInputs {
         flag(palette != before->palette, Palette);
         flag(pixelRatio != before->pixelRatio, PixelRatio);
         flag(font != before->font, Font);
-        flag(plotArea != before->plotArea, PlotArea);
         flag(keyScale != before->keyScale || valueScale != before->valueScale, Scales);
         flag(legendRoom != before->legendRoom, LegendRoom);
         return changes;
