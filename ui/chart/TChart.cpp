@@ -299,7 +299,7 @@ void TChart::fitAxes() {
     std::optional<chart::ValueRange> keys;
     for (const auto& s : series_)
         keys = chart::united(keys, s->data().xRange());
-    fitAxis(*xAxis, keyScale_, chart::AxisKind::Linear, keys);
+    keyScale_ = fitAxis(*xAxis, chart::AxisKind::Linear, keys);
     fitValueAxis();
 }
 
@@ -309,18 +309,19 @@ void TChart::fitValueAxis() {
     for (const auto& s : series_)
         values =
             chart::united(values, logarithmic ? s->data().positiveYRange() : s->data().yRange());
-    fitAxis(*yAxis, valueScale_, valueScale_.kind(), values);
+    valueScale_ = fitAxis(*yAxis, valueScale_.kind(), values);
 }
 
-void TChart::fitAxis(QCPAxis& axis, chart::AxisScale& scale, chart::AxisKind kind,
-                     std::optional<chart::ValueRange> values) {
+chart::AxisScale TChart::fitAxis(QCPAxis& axis, chart::AxisKind kind,
+                                 std::optional<chart::ValueRange> values) {
     // The series draw on these two axes alone; the library's rescale would gather every
     // plottable of the axis, and could not give a lone value, or one beyond its limits, a range.
     const chart::ValueRange shown = chart::automaticRange(values, kind);
-    scale = kind == chart::AxisKind::Logarithmic
-                ? chart::AxisScale::logarithmicFrom(shown.lower)
-                : chart::AxisScale::linearFor(shown.lower, shown.upper);
+    const chart::AxisScale scale = kind == chart::AxisKind::Logarithmic
+                                       ? chart::AxisScale::logarithmicFrom(shown.lower)
+                                       : chart::AxisScale::linearFor(shown.lower, shown.upper);
     axis.setRange(scale.toUnits(shown.lower), scale.toUnits(shown.upper));
+    return scale;
 }
 
 void TChart::setLogarithmicLoad(bool logarithmic) {

@@ -126,8 +126,9 @@ private:
     void settleLayout();
     void fitAxes();
     void fitValueAxis();
-    static void fitAxis(QCPAxis& axis, chart::AxisScale& scale, chart::AxisKind kind,
-                        std::optional<chart::ValueRange> values);
+    // Sets the axis to the automatic range of the values, and returns the scale that holds it.
+    static chart::AxisScale fitAxis(QCPAxis& axis, chart::AxisKind kind,
+                                    std::optional<chart::ValueRange> values);
     void applyFont();
     void updateLegend(unsigned changes);
     int legendRowsThatFit() const;

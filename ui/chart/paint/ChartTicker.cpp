@@ -55,25 +55,30 @@ DecadeTicks sparser(DecadeTicks t) {
     return {1, niceStep(t.decades * 1.5)};
 }
 
-// The ticks of `t` inside [lower, upper] (decimal logarithms), positions and values.
-void decadeTicks(DecadeTicks t, double lower, double upper, QVector<double>& positions,
-                 QVector<double>& values) {
+// The ticks of `t` inside [lower, upper] (decimal logarithms): where they stand in decades, and
+// the values they name.
+struct Decades {
+    QVector<double> positions;
+    QVector<double> values;
+};
+
+Decades decadeTicks(DecadeTicks t, double lower, double upper) {
     static const double kMantissas[] = {1, 2, 5};
-    positions.clear();
-    values.clear();
+    Decades made;
     const double first = std::floor(lower / t.decades) * t.decades;
     for (double k = first; k <= upper; k += t.decades) {
         for (int m = 0; m < t.mantissas; ++m) {
             const double position = k + std::log10(kMantissas[m]);
             const double value = kMantissas[m] * std::pow(10.0, k);
             if (position >= lower && position <= upper && std::isfinite(value) && value > 0) {
-                positions.append(position);
-                values.append(value);
+                made.positions.append(position);
+                made.values.append(value);
             }
         }
-        if (positions.size() > 10'000)
+        if (made.positions.size() > 10'000)
             break; // a step far below what an axis can show; never happens with a sane range
     }
+    return made;
 }
 
 } // namespace
@@ -180,46 +185,42 @@ ChartTicker::Ticks ChartTicker::logarithmicTicks(const QCPRange& units, int leng
     const double lower = std::min(units.lower, units.upper);
     const double upper = std::max(units.lower, units.upper);
     const QCPRange shown(scale_.fromUnits(lower), scale_.fromUnits(upper));
-    // The decades of the values, and the ticks of a density in them, placed in the axis' units.
+    // The decades the values span.
     const double first = std::log10(shown.lower);
     const double last = std::log10(shown.upper);
-    QVector<double> positions;
-    QVector<double> values;
+    // The ticks of a density, placed in the axis' units.
     const auto place = [&](DecadeTicks t) {
-        decadeTicks(t, first, last, positions, values);
-        for (qsizetype i = 0; i < values.size(); ++i)
-            positions[i] = scale_.toUnits(values[i]);
+        Decades d = decadeTicks(t, first, last);
+        for (qsizetype i = 0; i < d.values.size(); ++i)
+            d.positions[i] = scale_.toUnits(d.values[i]);
+        return d;
     };
     DecadeTicks t{3, 1};
-    place(t);
+    Decades ticks = place(t);
     // Within a decade or so, 1, 2 and 5 leave too few ticks: round steps of the values instead.
-    if (positions.size() < 3)
+    if (ticks.positions.size() < 3)
         return linearTicks(shown, units, length);
     // Start from a density a legible axis could hold, then thin out until the labels fit.
-    while (positions.size() > 4 * tickCount() + 4) {
+    while (ticks.positions.size() > 4 * tickCount() + 4) {
         t = sparser(t);
-        place(t);
+        ticks = place(t);
     }
     Ticks made;
     for (int attempt = 0;; ++attempt) {
-        made.ticks = positions;
-        made.labels = numbers::logTickTexts(values, QLocale());
+        made.ticks = ticks.positions;
+        made.labels = numbers::logTickTexts(ticks.values, QLocale());
         double apart = std::numeric_limits<double>::infinity();
-        for (qsizetype i = 1; i < positions.size(); ++i)
-            apart = std::min(apart, positions[i] - positions[i - 1]);
+        for (qsizetype i = 1; i < ticks.positions.size(); ++i)
+            apart = std::min(apart, ticks.positions[i] - ticks.positions[i - 1]);
         const double pixelsApart = apart / (upper - lower) * length;
         if (attempt >= 2 * kMaxWidenings || labelsFit(pixelsApart, length, made.labels))
             break;
-        const QVector<double> denser = positions;
-        const QVector<double> denserValues = values;
         const DecadeTicks next = sparser(t);
-        place(next);
-        if (positions.size() < 2) {
-            positions = denser;
-            values = denserValues;
+        Decades fewer = place(next);
+        if (fewer.positions.size() < 2)
             break;
-        }
         t = next;
+        ticks = std::move(fewer);
     }
     step_ = 0;
     return made;

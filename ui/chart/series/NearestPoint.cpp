@@ -44,12 +44,12 @@ struct Search {
         return mapping.readOut(points.x[i], points.y[i]);
     }
 
-    // Point i and the segment that ends at it, when drawn, exactly as a scan from `begin` weighs
-    // them; a point on a tie with the best so far counts when it comes first.
-    void weigh(std::size_t i, Best& best) const {
+    // The best after point i and the segment that ends at it, when drawn, exactly as a scan from
+    // `begin` weighs them; a point on a tie with the best so far counts when it comes first.
+    Best weigh(std::size_t i, Best best) const {
         const AxisMapping::ReadOut p = at(i);
         if (!finite(p.pixel))
-            return;
+            return best;
         const QPointF d = p.pixel - pos;
         const double r = std::hypot(d.x(), d.y());
         if (r < best.toPoint || (r == best.toPoint && i < best.nearest)) {
@@ -60,6 +60,7 @@ struct Search {
         const bool joined = p.drawn && i > begin && (previous = at(i - 1)).drawn;
         best.toLine =
             std::min(best.toLine, joined ? segmentDistance(pos, previous.pixel, p.pixel) : r);
+        return best;
     }
 };
 
@@ -100,7 +101,7 @@ std::optional<NearPoint> byScan(const SeriesPoints& points, const AxisMapping& m
     Best best;
     best.nearest = begin;
     for (std::size_t i = begin; i < end; ++i)
-        search.weigh(i, best);
+        best = search.weigh(i, best);
     return answer(best, tolerance);
 }
 
@@ -158,7 +159,7 @@ std::optional<NearPoint> bySummary(const SeriesPoints& points, const AxisMapping
         for (std::size_t p = from; p < to;) {
             const int level = summary.levelAt(p, to);
             if (level < 0) {
-                search.weigh(p, best);
+                best = search.weigh(p, best);
                 ++p;
                 continue;
             }
@@ -179,7 +180,7 @@ std::optional<NearPoint> bySummary(const SeriesPoints& points, const AxisMapping
             return std::nullopt;
         if (block.level == 0) {
             for (std::size_t i = block.from; i < block.to; ++i)
-                search.weigh(i, best);
+                best = search.weigh(i, best);
         } else {
             const std::size_t step = SeriesSummary::span(static_cast<std::size_t>(block.level) - 1);
             for (std::size_t p = block.from; p < block.to; p += step)

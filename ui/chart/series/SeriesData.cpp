@@ -127,18 +127,18 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         settle();
     if (pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1])) {
         const std::size_t from = settled_;
-        append(list_, settled_, points, colour);
+        settled_ = append(list_, settled_, points, colour);
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
     } else {
         // The merged list differs from the one seen before at places inside it.
-        append(run_, pending_, points, colour);
+        pending_ = append(run_, pending_, points, colour);
         ++rewriteRevision_;
     }
 }
 
-void SeriesData::append(Columns& to, std::size_t& size, std::span<const model::RunPoint> points,
-                        TColor colour) {
+std::size_t SeriesData::append(Columns& to, std::size_t size,
+                               std::span<const model::RunPoint> points, TColor colour) {
     to.reserve(size + points.size());
     double* x = to.x.data() + size;
     double* y = to.y.data() + size;
@@ -148,7 +148,7 @@ void SeriesData::append(Columns& to, std::size_t& size, std::span<const model::R
         y[i] = points[i].y;
         c[i] = colour;
     }
-    size += points.size();
+    return size + points.size();
 }
 
 std::size_t SeriesData::insertLabelled(double x, double y, std::string_view label, TColor colour) {

@@ -91,8 +91,9 @@ private:
     };
 
     void addSorted(std::span<const model::RunPoint> points, TColor colour);
-    static void append(Columns& to, std::size_t& size, std::span<const model::RunPoint> points,
-                       TColor colour);
+    // Appends to the first `size` points of `to`; returns how many it then holds.
+    static std::size_t append(Columns& to, std::size_t size,
+                              std::span<const model::RunPoint> points, TColor colour);
     std::size_t insertLabelled(double x, double y, std::string_view label, TColor colour);
     void noteY(double y) noexcept;
     Place place(std::size_t i) const;
