@@ -498,6 +498,22 @@ private slots:
                 QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0, qPrintable(what));
 #endif
             }
+            // Many points at once give the very pixels one at a time gives, either way round.
+            QCPAxis other(plot.yAxis->axisRect(), plot.yAxis->axisType());
+            other.setRange(scale.toUnits(lower), scale.toUnits(upper));
+            other.setRangeReversed(!reversed);
+            for (const bool keyAcross : {true, false}) {
+                const chart::AxisMapping both(mapping, chart::mappingOf(other, scale), keyAcross);
+                std::vector<QPointF> bulk(values.size());
+                const auto x = [&](std::size_t i) { return values[i]; };
+                const auto y = [&](std::size_t i) { return values[values.size() - 1 - i]; };
+                both.pixels(values.size(), x, y, bulk.data());
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    const QPointF one = both.pixel(x(i), y(i));
+                    QVERIFY(std::memcmp(&one, &bulk[i], sizeof one) == 0 ||
+                            (std::isnan(one.x()) || std::isnan(one.y())));
+                }
+            }
             // And back, from pixels to values.
             for (double pixel = -50; pixel <= 500; pixel += 0.75) {
                 const double expected = axis->pixelToCoord(pixel);

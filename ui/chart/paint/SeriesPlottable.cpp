@@ -128,8 +128,9 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     // once, and the line is gathered in storage kept from frame to frame.
     const std::size_t n = points.size();
     pixels_.resize(n);
-    for (std::size_t t = 0; t < n; ++t)
-        pixels_[t] = mapping.pixel(points[t].x, points[t].y);
+    mapping.pixels(
+        n, [&points](std::size_t t) { return points[t].x; },
+        [&points](std::size_t t) { return points[t].y; }, pixels_.data());
     std::vector<QPointF>& line = line_;
     line.clear();
     TColor lineColour = 0;

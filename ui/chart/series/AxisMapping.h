@@ -80,6 +80,24 @@ public:
 
         bool operator==(const Axis&) const = default;
 
+        // Linear in the values themselves, where the pixel is the library's arithmetic alone.
+        bool plain() const { return !scale_.logarithmic() && scale_.exponent() == 0; }
+
+        // unitsToPixel as one multiply and add before and after the division, the very same
+        // operations: units - lower is units * 1 + (-lower), upper - units is units * -1 +
+        // upper, origin - f * extent is f * -extent + origin.
+        struct Terms {
+            double sign;
+            double offset;
+            double size;
+            double extent;
+            double origin;
+        };
+        Terms terms() const {
+            return {reversed_ ? -1.0 : 1.0, reversed_ ? upper_ : -lower_, size_,
+                    vertical_ ? -extent_ : extent_, origin_};
+        }
+
     private:
         AxisScale scale_;
         double lower_ = 0;
@@ -119,6 +137,32 @@ public:
         const bool drawn = std::isfinite(k) && std::isfinite(v);
         const double at = drawn ? v : value_.readOutPixel(y);
         return {keyAcross_ ? QPointF(k, at) : QPointF(at, k), drawn};
+    }
+
+    // The pixels of n points, the same as pixel() gives, where x(i) and y(i) are the coordinates
+    // of point i; two coordinates at once where both axes are plain.
+    template <class X, class Y> void pixels(std::size_t n, X x, Y y, QPointF* out) const {
+        if (!key_.plain() || !value_.plain()) {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = pixel(x(i), y(i));
+            return;
+        }
+        using Pair = double __attribute__((vector_size(16)));
+        const Axis::Terms k = key_.terms();
+        const Axis::Terms v = value_.terms();
+        // Lane 0 is the horizontal pixel, lane 1 the vertical one.
+        const Axis::Terms& h = keyAcross_ ? k : v;
+        const Axis::Terms& w = keyAcross_ ? v : k;
+        const Pair sign = {h.sign, w.sign};
+        const Pair offset = {h.offset, w.offset};
+        const Pair size = {h.size, w.size};
+        const Pair extent = {h.extent, w.extent};
+        const Pair origin = {h.origin, w.origin};
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pair units = keyAcross_ ? Pair{x(i), y(i)} : Pair{y(i), x(i)};
+            const Pair pixel = (units * sign + offset) / size * extent + origin;
+            out[i] = QPointF(pixel[0], pixel[1]);
+        }
     }
 
     // The key a pixel position stands for.
