@@ -5,6 +5,7 @@
 
 #include "AppTranslations.h"
 #include "TerminationSignals.h"
+#include "X11Closes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,8 +31,8 @@ public:
     }
 
     // Shows the main window and runs the event loop until it is closed. Returns 0, or 128 plus the
-    // signal's number when SIGINT or SIGTERM ended it: they close the main window as the user
-    // would (cancelling a run in progress), so that the program ends through its normal path.
+    // signal's number when SIGINT, SIGTERM or SIGHUP ended it: they close the main window as the
+    // user would (cancelling a run in progress), so that the program ends through its normal path.
     int run();
 
     // Runs an event handler. Qt's own frames must never be unwound by an exception, so an error
@@ -65,6 +66,7 @@ private:
     AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     TerminationSignals termination_;
+    X11Closes x11Closes_;
     int signalStatus_ = 0;
     QPointer<QMessageBox> errorBox_;
 };

@@ -22,8 +22,9 @@ extern "C" void onSignal(int signalNumber) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("TerminationSignals: no pipe (%s); SIGINT and SIGTERM end the program at once",
-                 strerror(errno));
+        qWarning(
+            "TerminationSignals: no pipe (%s); SIGINT, SIGTERM and SIGHUP end the program at once",
+            strerror(errno));
         return;
     }
     writeEnd = pipe_[1];
@@ -36,6 +37,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &previousInt_);
     ::sigaction(SIGTERM, &action, &previousTerm_);
+    // The terminal or session going away ends the program as a termination request does.
+    ::sigaction(SIGHUP, &action, &previousHup_);
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -43,6 +46,7 @@ TerminationSignals::~TerminationSignals() {
         return;
     ::sigaction(SIGINT, &previousInt_, nullptr);
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
+    ::sigaction(SIGHUP, &previousHup_, nullptr);
     writeEnd = -1;
     notifier_.reset();
     ::close(pipe_[0]);

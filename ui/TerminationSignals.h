@@ -1,6 +1,6 @@
-// SIGINT and SIGTERM delivered on the event loop: the handler only writes the signal's number to
-// a pipe (the self-pipe pattern), and a socket notifier turns it into received(). While an object
-// lives its handlers are installed; the previous ones come back when it goes.
+// SIGINT, SIGTERM and SIGHUP delivered on the event loop: the handler only writes the signal's
+// number to a pipe (the self-pipe pattern), and a socket notifier turns it into received(). While
+// an object lives its handlers are installed; the previous ones come back when it goes.
 #pragma once
 
 #include <QObject>
@@ -25,5 +25,6 @@ private:
     int pipe_[2] = {-1, -1};
     struct sigaction previousInt_ {};
     struct sigaction previousTerm_ {};
+    struct sigaction previousHup_ {};
     std::unique_ptr<QSocketNotifier> notifier_;
 };

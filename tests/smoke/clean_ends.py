@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The program's ends, run for real under an X server with a window manager: SIGTERM, SIGINT, the
-window manager's close and Ctrl+Q, each while idle, during a long run before its progress dialog shows,
-and with the progress dialog up (and the signals also with an error box up). Each case checks the
-exit status (0 for a close, 128 + n for signal n), the time to exit, and that nothing was written
-to stderr (no sanitizer report, no Qt warning).
+"""The program's ends, run for real under an X server with a window manager: SIGTERM, SIGINT,
+SIGHUP, the window manager's close, Ctrl+Q and the window destroyed by another X client, each while
+idle, during a long run before its progress dialog shows, with the progress dialog up, with an
+error box up and with the file dialog of Save image up (Ctrl+Q is left out where a dialog has the
+keyboard). Each case checks the exit status (0 for a close, 128 + n for signal n), the time to
+exit, and that nothing was written to stderr (no sanitizer report, no Qt warning).
 
 Run under xvfb-run: python3 clean_ends.py PROGRAM
 """
@@ -22,13 +23,17 @@ FIELDS = {"Edit1": (236, 26), "Edit2": (148, 74), "Edit3": (148, 114), "Edit4": 
           "Edit5": (148, 178)}
 BUTTON = (150, 236)
 MAX_SECONDS_TO_EXIT = 3.0
+# A close met by a dialog closes the dialog and then the window at once.
+MAX_SECONDS_TO_CLOSE_THROUGH_A_DIALOG = 1.0
+CHART2 = (216, 470)  # the middle of Chart2, for the chart keys
 # CPU time past the click that shows a run is under way; a run lasts a few hundred milliseconds.
 RUN_STARTED_CPU_SECONDS = 0.03
 
-ENDS = [("close", None, 0), ("Ctrl+Q", "ctrl+q", 0),
+ENDS = [("close", None, 0), ("Ctrl+Q", "ctrl+q", 0), ("destroyed", "destroyed", 0),
         ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM),
-        ("SIGINT", signal.SIGINT, 128 + signal.SIGINT)]
-STATES = ["idle", "long run", "progress dialog", "error box"]
+        ("SIGINT", signal.SIGINT, 128 + signal.SIGINT),
+        ("SIGHUP", signal.SIGHUP, 128 + signal.SIGHUP)]
+STATES = ["idle", "long run", "progress dialog", "error box", "file dialog"]
 
 
 def xdotool(*args):
@@ -105,12 +110,18 @@ def run_case(program, end, signo, expected_status, state, workdir):
         elif state == "error box":
             if wait_for("^" + os.path.basename(program) + "$", time.monotonic() + 5) is None:
                 return "no error box"
+        elif state == "file dialog":
+            xdotool("mousemove", "--window", window, *CHART2, "key", "--clearmodifiers", "ctrl+s")
+            if wait_for("^Save image$", time.monotonic() + 5) is None:
+                return "no file dialog"
         if app.poll() is not None:
             return f"the program ended early with status {app.returncode}"
 
         start = time.monotonic()
         if signo is None:
             xwindow.request_close(window)
+        elif signo == "destroyed":
+            xdotool("windowclose", window)  # XDestroyWindow from this client
         elif isinstance(signo, str):
             xdotool("key", "--clearmodifiers", signo)  # to the window that has the focus
         else:
@@ -131,7 +142,8 @@ def run_case(program, end, signo, expected_status, state, workdir):
         print(f"  {end:8} {state:16} status {status:4} after {took * 1000:6.0f} ms")
         if status != expected_status:
             return f"exit status {status}, expected {expected_status}"
-        if took > MAX_SECONDS_TO_EXIT:
+        through_dialog = signo is None and state in ("progress dialog", "error box", "file dialog")
+        if took > (MAX_SECONDS_TO_CLOSE_THROUGH_A_DIALOG if through_dialog else MAX_SECONDS_TO_EXIT):
             return f"took {took:.1f} s to end"
         if errors:
             return "wrote to stderr:\n" + errors[:2000]
@@ -152,8 +164,8 @@ def main():
             os.chmod(workdir, 0o700)
             for end, signo, expected in ENDS:
                 for state in STATES:
-                    if state == "error box" and not isinstance(signo, int):
-                        continue  # the box is modal: the close and the keys wait for it
+                    if end == "Ctrl+Q" and state in ("error box", "file dialog"):
+                        continue  # the keys go to the dialog, which has the keyboard
                     problem = run_case(program, end, signo, expected, state, workdir)
                     if problem:
                         failures.append(f"{end} with {state}: {problem}")
