@@ -1,10 +1,14 @@
 #include "TApplication.h"
 
+#include "OutOfMemory.h"
 #include "RunCancelled.h"
 #include "RunError.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <cstdio>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -14,8 +18,12 @@ TApplication::~TApplication() {
 
 int TApplication::run() {
     connect(&termination_, &TerminationSignals::received, this, &TApplication::endOnSignal);
-    if (!forms_.empty())
+    if (!forms_.empty()) {
+        // Made now, while there is memory for it: the box that says memory ran out must not
+        // need much.
+        reusableErrorBox(forms_.front().get());
         forms_.front()->show();
+    }
     const int status = exec();
     return signalStatus_ != 0 ? signalStatus_ : status;
 }
@@ -38,6 +46,57 @@ QString TApplication::boxText(const QString& message) {
     return message;
 }
 
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // A field's text is shared, not copied, so keeping it costs nothing.
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(receiver);
+    QString before;
+    if (field)
+        before = field->text();
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const OutOfMemory& e) {
+        showLater(e.message());
+    } catch (const std::bad_alloc&) {
+        // The field's own state is not to be trusted after a throw inside it; its text before
+        // the event is.
+        if (field)
+            field->setText(before);
+        showLater(outOfMemoryMessage(receiver));
+    } catch (const model::RunCancelled&) {
+    } catch (const model::RunError& e) {
+        showLater(QString::fromStdString(e.message()));
+    } catch (const std::exception& e) {
+        showLater(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showLater(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+QString TApplication::outOfMemoryMessage(QObject* receiver) {
+    if (auto* field = qobject_cast<QLineEdit*>(receiver)) {
+        QString name = field->objectName();
+        for (const QLabel* label : field->window()->findChildren<QLabel*>())
+            if (label->buddy() == field)
+                name = label->text();
+        return tr("Not enough memory to change the text of “%1”; the field is unchanged").arg(name);
+    }
+    return tr("Not enough memory to finish that; the fields and the charts keep what they held");
+}
+
+void TApplication::showLater(const QString& message) {
+    if (errorPending_)
+        return;
+    errorPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            showError(message);
+            errorPending_ = false;
+        },
+        Qt::QueuedConnection);
+}
+
 void TApplication::showException(std::exception_ptr error) noexcept {
     QString message;
     try {
@@ -46,32 +105,38 @@ void TApplication::showException(std::exception_ptr error) noexcept {
         return; // the user stopped the run; nothing to report
     } catch (const model::RunError& e) {
         message = QString::fromStdString(e.message()); // whole, a NUL in a field's text included
+    } catch (const OutOfMemory& e) {
+        message = e.message();
+    } catch (const std::bad_alloc&) {
+        message = outOfMemoryMessage(nullptr);
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
-    QWidget* parent = activeWindow();
-    std::unique_ptr<QMessageBox> temporary;
-    QMessageBox* box = app ? app->reusableErrorBox(parent) : nullptr;
-    if (!box) {
-        temporary = std::make_unique<QMessageBox>(parent);
-        box = temporary.get();
-        box->setWindowTitle(title());
-        box->setIcon(QMessageBox::Critical);
-        box->setStandardButtons(QMessageBox::Ok);
-    }
-    box->setObjectName("ErrorBox");
-    // The message quotes what the user typed: shown as it stands, never read as markup (an
-    // <img> in a field would otherwise make the box load a file). The format is set before the
-    // text, so the text is never parsed.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(boxText(message));
-    box->exec();
+    showError(message);
 }
 
-QMessageBox* TApplication::reusableErrorBox(QWidget* parent) {
+void TApplication::showError(const QString& message) noexcept {
+    try {
+        auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+        QWidget* parent = activeWindow();
+        std::unique_ptr<ErrorBox> temporary;
+        ErrorBox* box = app ? app->reusableErrorBox(parent) : nullptr;
+        if (!box) {
+            temporary = std::make_unique<ErrorBox>(parent);
+            box = temporary.get();
+        }
+        box->setWindowTitle(title());
+        box->setMessage(boxText(message));
+        box->exec();
+    } catch (const std::bad_alloc&) {
+        // Not even the box could be shown: the message goes where it still can.
+        std::fputs("contamination: not enough memory to show an error\n", stderr);
+    }
+}
+
+ErrorBox* TApplication::reusableErrorBox(QWidget* parent) {
     QWidget* mainWindow = forms_.empty() ? nullptr : forms_.front().get();
     if (parent == nullptr)
         parent = mainWindow;
@@ -83,8 +148,7 @@ QMessageBox* TApplication::reusableErrorBox(QWidget* parent) {
         // A box made anew for each error would leave an icon pixmap in the pixmap cache every
         // time (each box's icon is a new QIcon, so its pixmap never hits the cache); one box
         // kept for the main window shows every error with the same icon and the same window.
-        errorBox_ =
-            new QMessageBox(QMessageBox::Critical, title(), QString(), QMessageBox::Ok, mainWindow);
+        errorBox_ = new ErrorBox(mainWindow);
     }
     return errorBox_;
 }

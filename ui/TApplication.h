@@ -1,14 +1,16 @@
 // The application object: creates the forms, runs the event loop, and is the program's default
 // error display: an exception that escapes an event handler run through handleExceptions() is
-// shown in a modal message box and the event loop goes on.
+// shown in the error box and the event loop goes on. An allocation that fails anywhere in the
+// handling of an event is caught where the event loop delivers the event and said in plain
+// words; the program goes on with what it held.
 #pragma once
 
 #include "AppTranslations.h"
+#include "ErrorBox.h"
 #include "TerminationSignals.h"
 #include "X11Closes.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -48,6 +50,13 @@ public:
     // The error box for an exception: nothing for a run the user cancelled, otherwise a modal
     // message box with the error icon, one OK button, the title() and the boxText() of the error.
     static void showException(std::exception_ptr error) noexcept;
+    // The error box for a message, as for an error with that message.
+    static void showError(const QString& message) noexcept;
+
+    // Delivers the event; an exception out of its handling (a failed allocation above all) is
+    // caught here, since unwinding through the event loop would end the program, and shown once
+    // the event loop is back. A field the event was for keeps the text it had before it.
+    bool notify(QObject* receiver, QEvent* event) override;
 
     // The program file's name without folder and extension, its first character unchanged and
     // the rest in lower case.
@@ -61,12 +70,17 @@ private:
     void endOnSignal(int signalNumber);
     // The error box kept for errors over the main window (its child), or null where a box of
     // its own is needed: another parent, or that box already up.
-    QMessageBox* reusableErrorBox(QWidget* parent);
+    ErrorBox* reusableErrorBox(QWidget* parent);
+    // Shows the message of an exception that notify() caught, once the event loop runs again;
+    // failures met meanwhile (a repaint that keeps failing) add no second box.
+    void showLater(const QString& message);
+    static QString outOfMemoryMessage(QObject* receiver);
 
     AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     TerminationSignals termination_;
     X11Closes x11Closes_;
     int signalStatus_ = 0;
-    QPointer<QMessageBox> errorBox_;
+    QPointer<ErrorBox> errorBox_;
+    bool errorPending_ = false;
 };

@@ -4,6 +4,7 @@
 // each message box shown (its text and text format), and the counts whenever they change. The
 // product has no such interface; only this test build carries it.
 
+#include "ErrorBox.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -38,8 +39,12 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(receiver))
-                write({{"box", box->text()}, {"plain", box->textFormat() == Qt::PlainText}});
+            if (auto* box = qobject_cast<QMessageBox*>(receiver)) {
+                // The error box shows a long message outside its label.
+                const auto* error = qobject_cast<ErrorBox*>(box);
+                write({{"box", error ? error->message() : box->text()},
+                       {"plain", box->textFormat() == Qt::PlainText}});
+            }
         return false;
     }
 

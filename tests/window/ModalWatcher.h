@@ -39,7 +39,11 @@ private:
     void look() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                boxes_.push_back({box->icon(), box->windowTitle(), box->text(),
+                // The program's error box shows a long message outside its label, and names
+                // the message it shows.
+                const QVariant message = box->property("message");
+                boxes_.push_back({box->icon(), box->windowTitle(),
+                                  message.isValid() ? message.toString() : box->text(),
                                   box->buttons().size(), box->textFormat()});
                 if (onBox)
                     onBox(box);
