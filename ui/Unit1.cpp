@@ -6,6 +6,8 @@
 #include "EditFieldTexts.h"
 #include "FormAccessible.h"
 #include "LongRunMonitor.h"
+#include "LongTextEdits.h"
+#include "OutOfMemory.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -19,6 +21,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -63,8 +66,13 @@ TForm1::TForm1(QWidget* parent)
     new WheelScrollLatch(ui_->ScrollArea, {ui_->Chart1, ui_->Chart2, ui_->Chart3});
 
     // Labels size themselves to their text, so that the substitute font never clips a caption.
-    for (QLabel* label : findChildren<QLabel*>())
+    // A field keeps long texts from filling the memory with its undo history; messages call it
+    // by its label.
+    for (QLabel* label : findChildren<QLabel*>()) {
         label->resize(label->sizeHint().width(), label->height());
+        if (auto* field = qobject_cast<QLineEdit*>(label->buddy()))
+            new LongTextEdits(field, label->text());
+    }
 
     frameWatch_.setInterval(kFrameWatchIntervalMs);
     connect(&frameWatch_, &QTimer::timeout, this, &TForm1::fitFrame);
@@ -100,6 +108,11 @@ void TForm1::Button1Click() {
             if (const std::optional<model::Field> field = error.field())
                 faulty = edits[static_cast<std::size_t>(*field)];
             throw;
+        } catch (const std::bad_alloc&) {
+            // As a run that reaches a chart's point budget: what it added stays.
+            throw OutOfMemory(tr("Not enough memory to go on with the run; it stopped there and "
+                                 "the charts keep the points it added. Clearing a chart (right "
+                                 "click, Clear chart) gives memory back"));
         }
     });
     busy_ = false;
