@@ -127,6 +127,8 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         settle();
     if (pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1])) {
         const std::size_t from = settled_;
+        // The summary's room first: once the points are in, its update must not fail.
+        summary_.reserve(settled_ + points.size());
         settled_ = append(list_, settled_, points, colour);
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
@@ -154,7 +156,10 @@ std::size_t SeriesData::append(Columns& to, std::size_t size,
 std::size_t SeriesData::insertLabelled(double x, double y, std::string_view label, TColor colour) {
     settle();
     const std::size_t position = upperBound(x);
+    // All the memory first, so that a failed allocation leaves the list as it was.
     list_.reserve(settled_ + 1);
+    summary_.reserve(settled_ + 1);
+    labels_.reserve(labels_.size() + 1);
     const std::size_t after = settled_ - position;
     std::memmove(list_.x.data() + position + 1, list_.x.data() + position, after * sizeof(double));
     std::memmove(list_.y.data() + position + 1, list_.y.data() + position, after * sizeof(double));
@@ -190,7 +195,10 @@ void SeriesData::settle() {
         return;
     const std::size_t n = settled_;
     const std::size_t m = pending_;
+    // All the memory first, so that a failed allocation leaves the list and the run apart and
+    // the summary as it was.
     list_.reserve(n + m);
+    summary_.reserve(n + m);
     double* x = list_.x.data();
     double* y = list_.y.data();
     TColor* c = list_.colour.data();

@@ -68,17 +68,19 @@ void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> c
     const TColor* colour = colours.data();
     if (n >= kMaxPositions)
         throw std::length_error("A chart series summary holds fewer than 2^31 points");
+    reserve(n);
+    // Nothing below allocates: the levels made ready join, and those left over go at the end.
+    for (PageArray<Node>& nodes : spare_) {
+        levels_.push_back(std::move(nodes));
+        counts_.push_back(0);
+    }
+    spare_.clear();
     from = std::min({from, size_, n});
     size_ = n;
     std::size_t level = 0;
     std::size_t count = (n + kFan - 1) / kFan;
     while (count > 0) {
-        if (levels_.size() <= level) {
-            levels_.emplace_back();
-            counts_.push_back(0);
-        }
         PageArray<Node>& nodes = levels_[level];
-        nodes.reserve(count);
         counts_[level] = count;
         const std::size_t width = span(level);
         for (std::size_t b = from / width; b < count; ++b) {
@@ -122,9 +124,34 @@ void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> c
     counts_.resize(level);
 }
 
+void SeriesSummary::reserve(std::size_t n) {
+    // The levels it takes, each grown in place; those it lacks are made apart, and join the
+    // summary only in update(), where nothing can fail any more.
+    std::size_t levels = 0;
+    for (std::size_t count = (n + kFan - 1) / kFan; count > 0;
+         count = count == 1 ? 0 : (count + kFan - 1) / kFan)
+        ++levels;
+    levels_.reserve(levels);
+    counts_.reserve(levels);
+    spare_.reserve(levels - std::min(levels, levels_.size()));
+    std::size_t level = 0;
+    for (std::size_t count = (n + kFan - 1) / kFan; count > 0;
+         count = count == 1 ? 0 : (count + kFan - 1) / kFan, ++level) {
+        if (level < levels_.size()) {
+            levels_[level].reserve(count); // room only; what the level holds stays
+        } else {
+            const std::size_t extra = level - levels_.size();
+            if (spare_.size() <= extra)
+                spare_.emplace_back();
+            spare_[extra].reserve(count);
+        }
+    }
+}
+
 void SeriesSummary::clear() noexcept {
     levels_.clear();
     counts_.clear();
+    spare_.clear();
     size_ = 0;
 }
 

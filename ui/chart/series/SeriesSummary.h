@@ -43,8 +43,11 @@ public:
 
     // Brings the summary in line with the points' loads and colours, of which those before
     // `from` are the ones it already describes: blocks that end before `from` are kept, the rest
-    // are redone.
+    // are redone. A failed allocation leaves the summary as it was.
     void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from);
+    // Makes room for a summary of n positions, so that an update to n needs no memory; a failed
+    // allocation leaves the summary as it was.
+    void reserve(std::size_t n);
     void clear() noexcept;
 
     std::size_t size() const noexcept { return size_; }
@@ -114,6 +117,8 @@ private:
 
     std::vector<PageArray<Node>> levels_;
     std::vector<std::size_t> counts_;
+    // Levels made ready by reserve() above those in use, in order.
+    std::vector<PageArray<Node>> spare_;
     std::size_t size_ = 0;
 };
 

@@ -1,0 +1,318 @@
+// The window when memory runs out: a paste of 4 MB under a small address-space limit (ulimit -v),
+// and a failing allocator during a paste, a run and a save. Each time the program goes on, shows
+// what could not be done in plain words, and keeps every point and every field as they were; a
+// run keeps the points it added, as at its point budget. The window then works as before.
+
+#include "ChartMenu.h"
+#include "FailingAllocations.h"
+#include "ModalWatcher.h"
+#include "SeriesData.h"
+#include "TApplication.h"
+#include "TChart.h"
+#include "TLineSeries.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+long statusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::string(key).size()));
+    return -1;
+}
+
+// A limit on the process's address space for the life of the object: `headroom` above what it
+// maps now.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t headroom) {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = static_cast<rlim_t>(statusKiB("VmSize:")) * 1024 + headroom;
+        setrlimit(RLIMIT_AS, &small);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+QString accessibleDescription(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
+} // namespace
+
+class TestOutOfMemory : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+    QTemporaryDir dir;
+
+    TChart* chart(const char* name) const {
+        return form->findChild<TChart*>(QString::fromLatin1(name));
+    }
+    QLineEdit* field(const char* name) const {
+        return form->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    void click() {
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    }
+    // What a screen reader hears of the three charts: their points, first and last.
+    QStringList chartsAsHeard() const {
+        QStringList heard;
+        for (const char* name : {"Chart1", "Chart2", "Chart3"})
+            heard << accessibleDescription(chart(name));
+        return heard;
+    }
+    void pasteInto(QLineEdit* edit, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    // Waits for the box that says memory ran out, which comes once the event loop is back.
+    static QString boxText(const ModalWatcher& watcher) {
+        if (!QTest::qWaitFor([&] { return !watcher.boxes().empty(); }, 5000))
+            return QStringLiteral("(no box)");
+        return watcher.boxes().back().text;
+    }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(dir.isValid());
+    }
+
+    void init() {
+        form = std::make_unique<TForm1>();
+        form->setProgressDelay(60000);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        click(); // points that must survive
+        QCOMPARE(chart("Chart3")->series(0)->count(), 49u);
+    }
+    void cleanup() { form.reset(); }
+
+    void aPasteOf4MBUnderASmallAddressSpaceLimit() {
+        const QStringList heard = chartsAsHeard();
+        const QString before = field("Edit2")->text();
+        const QString fourMegabytes(4 << 20, QLatin1Char('7'));
+        ModalWatcher watcher;
+        {
+            const AddressSpaceLimit limit(200 << 20);
+            pasteInto(field("Edit2"), fourMegabytes);
+            QCOMPARE(boxText(watcher), QStringLiteral("Not enough memory to paste 4,194,304 "
+                                                      "characters into “C”; the field is "
+                                                      "unchanged."));
+            QCOMPARE(field("Edit2")->text(), before);
+            // A megabyte fits in the same room.
+            const QString megabyte(1 << 20, QLatin1Char('1'));
+            pasteInto(field("Edit2"), megabyte);
+            QCOMPARE(field("Edit2")->text(), megabyte);
+        }
+        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(chartsAsHeard(), heard);
+        field("Edit2")->setText(before);
+        click();
+        QCOMPARE(chart("Chart3")->series(0)->count(), 98u);
+    }
+
+    void aPasteTheAllocatorRefuses() {
+        const QStringList heard = chartsAsHeard();
+        const QString before = field("Edit4")->text();
+        const QString megabyte(1 << 20, QLatin1Char('5'));
+        QApplication::clipboard()->setText(megabyte);
+        ModalWatcher watcher;
+        {
+            const FailingAllocations failing(1 << 20);
+            const long refusedBefore = FailingAllocations::refused();
+            pasteInto(field("Edit4"), megabyte);
+            QCOMPARE(boxText(watcher), QStringLiteral("Not enough memory to paste 1,048,576 "
+                                                      "characters into “ph”; the field is "
+                                                      "unchanged."));
+            QVERIFY(FailingAllocations::refused() > refusedBefore);
+        }
+        QCOMPARE(field("Edit4")->text(), before);
+        QCOMPARE(chartsAsHeard(), heard);
+        click();
+        QCOMPARE(chart("Chart3")->series(0)->count(), 98u);
+    }
+
+    // A run that would add millions of points meets a refused allocation part way: it stops as
+    // at a chart's point budget, and keeps the points it added.
+    void aRunTheAllocatorRefuses() {
+        field("Edit3")->setText(QStringLiteral("9000000")); // D: phase 1 adds up to D - 1 points
+        field("Edit5")->setText(QStringLiteral("0"));       // with t = 0 the load never falls
+        ModalWatcher watcher;
+        const TLineSeries* soluble = chart("Chart2")->series(0);
+        const std::size_t kept = soluble->count();
+        {
+            const FailingAllocations failing(16 << 20);
+            click();
+        }
+        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(watcher.boxes().front().text,
+                 QStringLiteral("Not enough memory to go on with the run; it stopped there and "
+                                "the charts keep the points it added. Clearing a chart (right "
+                                "click, Clear chart) gives memory back."));
+        const std::size_t added = soluble->count() - kept;
+        QVERIFY2(added > 100000 && added < 9000000, qPrintable(QString::number(added)));
+        // The run's points are there in order, and the chart says so.
+        QCOMPARE(soluble->xValue(soluble->count() - 1), double(added));
+        QVERIFY2(accessibleDescription(chart("Chart2"))
+                     .startsWith(QStringLiteral("Series4: %L1 points").arg(soluble->count())),
+                 qPrintable(accessibleDescription(chart("Chart2"))));
+        QCOMPARE(chart("Chart3")->series(0)->count(), 49u); // the later phases did not run
+
+        // The window goes on: the same chart takes a short run, and its points export whole.
+        field("Edit3")->setText(QStringLiteral("90"));
+        field("Edit5")->setText(QStringLiteral("10"));
+        click();
+        QCOMPARE(soluble->count(), kept + added + 89);
+        QCOMPARE(chart("Chart3")->series(0)->count(), 98u);
+        const QString file = dir.filePath(QStringLiteral("after-the-run.csv"));
+        ChartMenu::setFileChooser([file](QWidget*, const QString&, const QString&,
+                                         const QStringList&, QString*) { return file; });
+        ChartMenu::perform(ChartMenu::Action::ExportData, chart("Chart2"));
+        ChartMenu::setFileChooser({});
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        qsizetype lines = 0;
+        while (!csv.readLine().isEmpty())
+            ++lines;
+        QCOMPARE(lines, qsizetype(soluble->count() + 1));
+    }
+
+    // The same where the run's growth is refused at each of its first large allocations in
+    // turn: a chart's columns, or the summary it draws from, the list or the run merged into it.
+    // Each ends the run with its points kept, and the chart draws and exports them.
+    void aRunRefusedAtEachGrowth_data() {
+        QTest::addColumn<int>("spared");
+        for (int spared = 0; spared <= 40; ++spared)
+            QTest::addRow("after %d", spared) << spared;
+    }
+    void aRunRefusedAtEachGrowth() {
+        QFETCH(int, spared);
+        field("Edit3")->setText(QStringLiteral("3000000"));
+        field("Edit5")->setText(QStringLiteral("0"));
+        const TLineSeries* soluble = chart("Chart2")->series(0);
+        const std::size_t kept = soluble->count();
+        ModalWatcher watcher;
+        // Twice: the second run's points wait beside the list until they are merged into it.
+        for (int run = 0; run < 2; ++run) {
+            {
+                const FailingAllocations failing(256 << 10, spared);
+                click();
+            }
+            chart("Chart2")->replot(QCustomPlot::rpImmediateRefresh);
+            QVERIFY(!chart("Chart2")->toPixmap().isNull());
+        }
+        QVERIFY(!watcher.boxes().empty());
+        QVERIFY(soluble->count() > kept);
+        QVERIFY(accessibleDescription(chart("Chart2"))
+                    .startsWith(QStringLiteral("Series4: %L1 points").arg(soluble->count())));
+        // In step order, each step as often as the runs reached it.
+        for (std::size_t i = 1; i < soluble->count(); ++i)
+            QVERIFY(soluble->xValue(i - 1) <= soluble->xValue(i));
+    }
+
+    // A chart's points keep the summary they are drawn from in step with them when their growth
+    // is refused, whichever of its allocations that is: the first run's list, the run that waits
+    // beside it, the merge of the two, the summary's levels.
+    void seriesKeepTheirSummaryWhenMemoryRunsOut_data() {
+        QTest::addColumn<int>("spared");
+        for (int spared = 0; spared <= 60; ++spared)
+            QTest::addRow("after %d", spared) << spared;
+        QTest::addRow("none refused") << 1000000;
+    }
+    void seriesKeepTheirSummaryWhenMemoryRunsOut() {
+        QFETCH(int, spared);
+        chart::SeriesData data(10'000'000);
+        std::vector<model::RunPoint> block(4096);
+        {
+            const FailingAllocations failing(64 << 10, spared);
+            try {
+                for (int run = 0; run < 2; ++run)
+                    for (int first = 1; first < 600'000; first += 4096) {
+                        for (int k = 0; k < 4096; ++k)
+                            block[k] = {double(first + k), std::sin(first + k + run * 0.5)};
+                        data.add(block, clRed);
+                        data.settle(); // as a frame does before it draws
+                    }
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        data.settle();
+        const chart::SeriesPoints points = data.list();
+        const std::size_t n = points.size();
+        QVERIFY(n > 0);
+        QCOMPARE(n, data.size());
+        QCOMPARE(points.summary->size(), n);
+        const double* y = points.y.data();
+        for (const auto& [from, limit] : {std::pair<std::size_t, std::size_t>{0, n},
+                                          {n / 3, n},
+                                          {n / 7, n / 2 + 1},
+                                          {n - n / 5, n}}) {
+            const chart::Stretch got =
+                points.summary->stretch(points.y, points.colour, from, limit, {});
+            QCOMPARE(got.end, limit);
+            const auto begin = y + from;
+            QCOMPARE(got.lowest, std::size_t(std::min_element(begin, y + limit) - y));
+            QCOMPARE(got.highest, std::size_t(std::max_element(begin, y + limit) - y));
+        }
+    }
+
+    void aSaveTheAllocatorRefuses() {
+        const QString file = dir.filePath(QStringLiteral("kept.csv"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the earlier file\n");
+        }
+        ChartMenu::setFileChooser([file](QWidget*, const QString&, const QString&,
+                                         const QStringList&, QString*) { return file; });
+        const QStringList heard = chartsAsHeard();
+        ModalWatcher watcher;
+        {
+            const FailingAllocations failing(32 << 10);
+            ChartMenu::perform(ChartMenu::Action::ExportData, chart("Chart2"));
+        }
+        ChartMenu::setFileChooser({});
+        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(watcher.boxes().front().text,
+                 QStringLiteral("The file “%1” could not be written: there was not enough memory "
+                                "to produce it.")
+                     .arg(file));
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the earlier file\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("kept")),
+                 QStringList{"kept.csv"});
+        QCOMPARE(chartsAsHeard(), heard);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);
+    TestOutOfMemory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "OutOfMemoryTest.moc"
