@@ -2,7 +2,7 @@
 // error box quotes the megabyte), must keep the program under a resident size and flat after
 // the first few: the field's undo history must not keep what each paste replaced. Prints its
 // figures. Run it on a real X server with a window manager, where boxes and fields are painted.
-// Usage: field-paste-memory-test [pastes] [most resident MiB] [allowed growth after the fifth, %]
+// Usage: field-paste-memory-test [pastes, 25 or more] [most resident MiB] [allowed growth, %]
 
 #include "TApplication.h"
 #include "Unit1.h"
@@ -53,7 +53,7 @@ QString megabyte(int i) {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    const int pastes = argc > 1 ? std::stoi(argv[1]) : 50;
+    const int pastes = std::max(25, argc > 1 ? std::stoi(argv[1]) : 50);
     const long mostKiB = (argc > 2 ? std::stol(argv[2]) : 300) * 1024;
     const double growth = argc > 3 ? std::stod(argv[3]) : 15;
     app.createForm(Form1);
@@ -86,12 +86,20 @@ int main(int argc, char** argv) {
         if ((i + 1) % 10 == 0 || i < 5)
             std::printf("paste %2d: %ld KiB resident\n", i + 1, resident.back());
     }
+    // Flat: the last ten pastes against the ten after the fifth, each by its median, since the
+    // size goes up and down with the kind of text the field and the box hold.
+    const auto median = [&resident](std::size_t from, std::size_t count) {
+        std::vector<long> part(resident.begin() + static_cast<long>(from),
+                               resident.begin() + static_cast<long>(from + count));
+        std::nth_element(part.begin(), part.begin() + part.size() / 2, part.end());
+        return part[part.size() / 2];
+    };
     const long peak = *std::max_element(resident.begin(), resident.end());
-    const long fifth = resident[std::min<std::size_t>(4, resident.size() - 1)];
-    const long last = resident.back();
-    std::printf("%d pastes of a megabyte, %d boxes; resident %ld KiB after the fifth, %ld at the "
-                "end (%+.1f %%), %ld at most\n",
-                pastes, boxes, fifth, last, (double(last) / fifth - 1) * 100, peak);
+    const long early = median(5, 10);
+    const long late = median(resident.size() - 10, 10);
+    std::printf("%d pastes of a megabyte, %d boxes; resident %ld KiB over pastes 6 to 15, %ld "
+                "over the last ten (%+.1f %%), %ld at most\n",
+                pastes, boxes, early, late, (double(late) / early - 1) * 100, peak);
     if (boxes != pastes) {
         std::printf("FAIL: %d boxes for %d clicks\n", boxes, pastes);
         return 1;
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
         std::printf("FAIL: %ld KiB resident, more than %ld\n", peak, mostKiB);
         return 1;
     }
-    if (last > fifth * (1 + growth / 100)) {
+    if (late > early * (1 + growth / 100)) {
         std::printf("FAIL: the program grew by more than %.0f %% after the fifth paste\n", growth);
         return 1;
     }

@@ -64,6 +64,9 @@ class TestOutOfMemory : public QObject {
 
     std::unique_ptr<TForm1> form;
     QTemporaryDir dir;
+    // For the whole of each test: a failure met by an event of the window (a repaint while the
+    // allocator refuses) shows its box once the event loop is back, maybe after the test's end.
+    std::unique_ptr<ModalWatcher> watcher;
 
     TChart* chart(const char* name) const {
         return form->findChild<TChart*>(QString::fromLatin1(name));
@@ -88,10 +91,10 @@ class TestOutOfMemory : public QObject {
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
     // Waits for the box that says memory ran out, which comes once the event loop is back.
-    static QString boxText(const ModalWatcher& watcher) {
-        if (!QTest::qWaitFor([&] { return !watcher.boxes().empty(); }, 5000))
+    QString boxText(std::size_t from) const {
+        if (!QTest::qWaitFor([&] { return !boxesSince(from).empty(); }, 5000))
             return QStringLiteral("(no box)");
-        return watcher.boxes().back().text;
+        return boxesSince(from).back();
     }
 
 private slots:
@@ -101,6 +104,7 @@ private slots:
     }
 
     void init() {
+        watcher = std::make_unique<ModalWatcher>();
         form = std::make_unique<TForm1>();
         form->setProgressDelay(60000);
         form->show();
@@ -108,26 +112,41 @@ private slots:
         click(); // points that must survive
         QCOMPARE(chart("Chart3")->series(0)->count(), 49u);
     }
-    void cleanup() { form.reset(); }
+    void cleanup() {
+        QTest::qWait(50); // boxes still on their way
+        watcher.reset();
+        form.reset();
+    }
+    // The boxes since `from` that say something else than that an event of the window could not
+    // be handled for memory.
+    QStringList boxesSince(std::size_t from) const {
+        const QString eventFailed = QStringLiteral("Not enough memory to finish that; the fields "
+                                                   "and the charts keep what they held.");
+        QStringList texts;
+        for (std::size_t i = from; i < watcher->boxes().size(); ++i)
+            if (watcher->boxes()[i].text != eventFailed)
+                texts << watcher->boxes()[i].text;
+        return texts;
+    }
 
     void aPasteOf4MBUnderASmallAddressSpaceLimit() {
         const QStringList heard = chartsAsHeard();
         const QString before = field("Edit2")->text();
         const QString fourMegabytes(4 << 20, QLatin1Char('7'));
-        ModalWatcher watcher;
+        const std::size_t boxesBefore = watcher->boxes().size();
         {
             const AddressSpaceLimit limit(200 << 20);
             pasteInto(field("Edit2"), fourMegabytes);
-            QCOMPARE(boxText(watcher), QStringLiteral("Not enough memory to paste 4,194,304 "
-                                                      "characters into “C”; the field is "
-                                                      "unchanged."));
+            QCOMPARE(boxText(boxesBefore), QStringLiteral("Not enough memory to paste 4,194,304 "
+                                                          "characters into “C”; the field is "
+                                                          "unchanged."));
             QCOMPARE(field("Edit2")->text(), before);
             // A megabyte fits in the same room.
             const QString megabyte(1 << 20, QLatin1Char('1'));
             pasteInto(field("Edit2"), megabyte);
             QCOMPARE(field("Edit2")->text(), megabyte);
         }
-        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(boxesSince(boxesBefore).size(), 1);
         QCOMPARE(chartsAsHeard(), heard);
         field("Edit2")->setText(before);
         click();
@@ -139,14 +158,14 @@ private slots:
         const QString before = field("Edit4")->text();
         const QString megabyte(1 << 20, QLatin1Char('5'));
         QApplication::clipboard()->setText(megabyte);
-        ModalWatcher watcher;
+        const std::size_t boxesBefore = watcher->boxes().size();
         {
             const FailingAllocations failing(1 << 20);
             const long refusedBefore = FailingAllocations::refused();
             pasteInto(field("Edit4"), megabyte);
-            QCOMPARE(boxText(watcher), QStringLiteral("Not enough memory to paste 1,048,576 "
-                                                      "characters into “ph”; the field is "
-                                                      "unchanged."));
+            QCOMPARE(boxText(boxesBefore), QStringLiteral("Not enough memory to paste 1,048,576 "
+                                                          "characters into “ph”; the field is "
+                                                          "unchanged."));
             QVERIFY(FailingAllocations::refused() > refusedBefore);
         }
         QCOMPARE(field("Edit4")->text(), before);
@@ -160,15 +179,15 @@ private slots:
     void aRunTheAllocatorRefuses() {
         field("Edit3")->setText(QStringLiteral("9000000")); // D: phase 1 adds up to D - 1 points
         field("Edit5")->setText(QStringLiteral("0"));       // with t = 0 the load never falls
-        ModalWatcher watcher;
+        const std::size_t boxesBefore = watcher->boxes().size();
         const TLineSeries* soluble = chart("Chart2")->series(0);
         const std::size_t kept = soluble->count();
         {
             const FailingAllocations failing(16 << 20);
             click();
         }
-        QCOMPARE(watcher.boxes().size(), 1u);
-        QCOMPARE(watcher.boxes().front().text,
+        QCOMPARE(boxesSince(boxesBefore).size(), 1);
+        QCOMPARE(boxesSince(boxesBefore).front(),
                  QStringLiteral("Not enough memory to go on with the run; it stopped there and "
                                 "the charts keep the points it added. Clearing a chart (right "
                                 "click, Clear chart) gives memory back."));
@@ -214,7 +233,7 @@ private slots:
         field("Edit5")->setText(QStringLiteral("0"));
         const TLineSeries* soluble = chart("Chart2")->series(0);
         const std::size_t kept = soluble->count();
-        ModalWatcher watcher;
+        const std::size_t boxesBefore = watcher->boxes().size();
         // Twice: the second run's points wait beside the list until they are merged into it.
         for (int run = 0; run < 2; ++run) {
             {
@@ -224,7 +243,7 @@ private slots:
             chart("Chart2")->replot(QCustomPlot::rpImmediateRefresh);
             QVERIFY(!chart("Chart2")->toPixmap().isNull());
         }
-        QVERIFY(!watcher.boxes().empty());
+        QVERIFY(!boxesSince(boxesBefore).empty());
         QVERIFY(soluble->count() > kept);
         QVERIFY(accessibleDescription(chart("Chart2"))
                     .startsWith(QStringLiteral("Series4: %L1 points").arg(soluble->count())));
@@ -289,14 +308,14 @@ private slots:
         ChartMenu::setFileChooser([file](QWidget*, const QString&, const QString&,
                                          const QStringList&, QString*) { return file; });
         const QStringList heard = chartsAsHeard();
-        ModalWatcher watcher;
+        const std::size_t boxesBefore = watcher->boxes().size();
         {
             const FailingAllocations failing(32 << 10);
             ChartMenu::perform(ChartMenu::Action::ExportData, chart("Chart2"));
         }
         ChartMenu::setFileChooser({});
-        QCOMPARE(watcher.boxes().size(), 1u);
-        QCOMPARE(watcher.boxes().front().text,
+        QCOMPARE(boxesSince(boxesBefore).size(), 1);
+        QCOMPARE(boxesSince(boxesBefore).front(),
                  QStringLiteral("The file “%1” could not be written: there was not enough memory "
                                 "to produce it.")
                      .arg(file));
