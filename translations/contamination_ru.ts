@@ -80,10 +80,28 @@
     </message>
 </context>
 <context>
+    <name>LongTextEdits</name>
+    <message>
+        <source>Not enough memory to paste %1 characters into “%2”; the field is unchanged</source>
+        <translation>Недостаточно памяти, чтобы вставить текст длиной %1 зн. в поле «%2»; поле не изменено</translation>
+    </message>
+    <message>
+        <source>Not enough memory to change the text of “%1”; the field is unchanged</source>
+        <translation>Недостаточно памяти, чтобы изменить текст поля «%1»; поле не изменено</translation>
+    </message>
+</context>
+<context>
     <name>SeriesFullError</name>
     <message>
         <source>A chart holds at most %1 points per series; the run stopped there</source>
         <translation>График вмещает не более %1 точек в серии; расчёт остановлен на этом месте</translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>Not enough memory to finish that; the fields and the charts keep what they held</source>
+        <translation>Недостаточно памяти, чтобы завершить действие; поля и графики сохранили прежнее содержимое</translation>
     </message>
 </context>
 <context>
@@ -138,6 +156,10 @@ Load %4</source>
     <message>
         <source>Runs the model on the five numbers and adds the resulting points to the three charts</source>
         <translation>Выполняет расчёт по пяти числам и добавляет полученные точки на три графика</translation>
+    </message>
+    <message>
+        <source>Not enough memory to go on with the run; it stopped there and the charts keep the points it added. Clearing a chart (right click, Clear chart) gives memory back</source>
+        <translation>Недостаточно памяти, чтобы продолжить расчёт; он остановлен на этом, а графики сохранили добавленные им точки. Очистка графика (правый щелчок, «Очистить график») освобождает память</translation>
     </message>
 </context>
 <context>
@@ -239,6 +261,46 @@ Load %4</source>
     <message>
         <source>the content could not be produced</source>
         <translation>не удалось создать содержимое</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>it is a named pipe, not a regular file</source>
+        <translation>это именованный канал, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is a device, not a regular file</source>
+        <translation>это устройство, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a regular file</source>
+        <translation>это сокет, а не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file can only be written whole, once</source>
+        <translation>файл можно записать только целиком и один раз</translation>
+    </message>
+    <message>
+        <source>the file took no more bytes</source>
+        <translation>файл не принял больше ни одного байта</translation>
+    </message>
+    <message>
+        <source>the file was not open</source>
+        <translation>файл не был открыт</translation>
+    </message>
+    <message>
+        <source>the file holds %1 of the %2 bytes written</source>
+        <translation>в файле %1 из %2 записанных байт</translation>
+    </message>
+    <message>
+        <source>there was not enough memory to produce it</source>
+        <translation>не хватило памяти, чтобы создать его содержимое</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,9 @@ public:
     // Watches `field`, whose child it becomes; `name` is what messages call the field.
     LongTextEdits(QLineEdit* field, const QString& name);
 
+    // What a failed change of the field says: its text stays as it was.
+    QString changeFailure() const;
+
     // Whole-text undo and redo, where the line edit has no step of its own left.
     bool canUndo() const;
     bool canRedo() const;
@@ -49,7 +52,6 @@ private:
     void copy(Stretch stretch) const;
     Stretch selection() const;
     static bool isLong(Stretch stretch) { return stretch.to - stretch.from >= kLongStretch; }
-    QString changeFailure() const;
     void showMenu(const QPoint& globalPos);
     // The text set anew, so that the line edit's history is dropped; the cursor and the
     // selection stay.

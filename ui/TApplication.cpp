@@ -1,11 +1,11 @@
 #include "TApplication.h"
 
+#include "LongTextEdits.h"
 #include "OutOfMemory.h"
 #include "RunCancelled.h"
 #include "RunError.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <cstdio>
@@ -74,13 +74,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 QString TApplication::outOfMemoryMessage(QObject* receiver) {
-    if (auto* field = qobject_cast<QLineEdit*>(receiver)) {
-        QString name = field->objectName();
-        for (const QLabel* label : field->window()->findChildren<QLabel*>())
-            if (label->buddy() == field)
-                name = label->text();
-        return tr("Not enough memory to change the text of “%1”; the field is unchanged").arg(name);
-    }
+    if (auto* field = qobject_cast<QLineEdit*>(receiver))
+        if (const auto* edits =
+                field->findChild<LongTextEdits*>(QString(), Qt::FindDirectChildrenOnly))
+            return edits->changeFailure();
     return tr("Not enough memory to finish that; the fields and the charts keep what they held");
 }
 

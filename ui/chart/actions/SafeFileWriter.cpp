@@ -17,10 +17,6 @@ namespace {
 // costs few system calls; each one's result is checked.
 constexpr qint64 kHoldBytes = 64 * 1024;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("chart", text);
-}
-
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -34,14 +30,14 @@ QString refusal(const QString& fileName) {
     if (S_ISREG(target.st_mode))
         return {};
     if (S_ISDIR(target.st_mode))
-        return tr("it is a folder, not a file");
+        return QCoreApplication::translate("chart", "it is a folder, not a file");
     if (S_ISFIFO(target.st_mode))
-        return tr("it is a named pipe, not a regular file");
+        return QCoreApplication::translate("chart", "it is a named pipe, not a regular file");
     if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
-        return tr("it is a device, not a regular file");
+        return QCoreApplication::translate("chart", "it is a device, not a regular file");
     if (S_ISSOCK(target.st_mode))
-        return tr("it is a socket, not a regular file");
-    return tr("it is not a regular file");
+        return QCoreApplication::translate("chart", "it is a socket, not a regular file");
+    return QCoreApplication::translate("chart", "it is not a regular file");
 }
 
 // Errors of fsync that only say the file system cannot sync, not that the data is lost.
@@ -50,11 +46,12 @@ bool syncUnsupported(int error) {
 }
 
 void showError(QWidget* parent, const QString& fileName, const QString& reason) {
-    QMessageBox box(QMessageBox::Critical, tr("Cannot save"), QString(), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("chart", "Cannot save"),
+                    QString(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("SaveErrorBox"));
     // Before the text, so that a file name is never parsed as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(tr("The file “%1” could not be written: %2.")
+    box.setText(QCoreApplication::translate("chart", "The file “%1” could not be written: %2.")
                     .arg(QDir::toNativeSeparators(fileName), reason));
     box.exec();
 }
@@ -70,7 +67,8 @@ SafeFileWriter::~SafeFileWriter() {
 
 bool SafeFileWriter::open(OpenMode mode) {
     if (isOpen() || (mode & ~(WriteOnly | Unbuffered)) != 0 || !(mode & WriteOnly)) {
-        setErrorString(tr("the file can only be written whole, once"));
+        setErrorString(
+            QCoreApplication::translate("chart", "the file can only be written whole, once"));
         return false;
     }
     failure_.clear();
@@ -126,7 +124,7 @@ bool SafeFileWriter::writeThrough(const char* data, qint64 size) {
         if (written < 0)
             return fail(file_.errorString());
         if (written == 0)
-            return fail(tr("the file took no more bytes"));
+            return fail(QCoreApplication::translate("chart", "the file took no more bytes"));
         data += written;
         size -= written;
         filePos_ += written;
@@ -137,7 +135,9 @@ bool SafeFileWriter::writeThrough(const char* data, qint64 size) {
 
 bool SafeFileWriter::commit() {
     if (!isOpen())
-        return fail(errorString().isEmpty() ? tr("the file was not open") : errorString());
+        return fail(errorString().isEmpty()
+                        ? QCoreApplication::translate("chart", "the file was not open")
+                        : errorString());
     bool whole = flushHeld() && !failed();
     if (whole && file_.error() != QFileDevice::NoError)
         whole = fail(file_.errorString());
@@ -148,7 +148,9 @@ bool SafeFileWriter::commit() {
             whole = fail(systemReason(errno));
         else if (written.st_size != extent_)
             whole = fail(
-                tr("the file holds %1 of the %2 bytes written").arg(written.st_size).arg(extent_));
+                QCoreApplication::translate("chart", "the file holds %1 of the %2 bytes written")
+                    .arg(written.st_size)
+                    .arg(extent_));
     }
     // A disk that fails to store the data can say so only here.
     if (whole && ::fsync(file_.handle()) != 0 && !syncUnsupported(errno))
@@ -196,13 +198,17 @@ bool writeFileSafely(QWidget* parent, const QString& fileName,
         produced = fill(file);
     } catch (const std::bad_alloc&) {
         file.cancel();
-        showError(parent, fileName, tr("there was not enough memory to produce it"));
+        showError(
+            parent, fileName,
+            QCoreApplication::translate("chart", "there was not enough memory to produce it"));
         return false;
     }
     if (!produced) {
         // A failed write of the file itself explains more than the content's producer can.
         const QString reason =
-            file.failed() ? file.errorString() : tr("the content could not be produced");
+            file.failed()
+                ? file.errorString()
+                : QCoreApplication::translate("chart", "the content could not be produced");
         file.cancel();
         showError(parent, fileName, reason);
         return false;
