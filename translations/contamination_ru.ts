@@ -161,6 +161,10 @@ Load %4</source>
         <source>Not enough memory to go on with the run; it stopped there and the charts keep the points it added. Clearing a chart (right click, Clear chart) gives memory back</source>
         <translation>Недостаточно памяти, чтобы продолжить расчёт; он остановлен на этом, а графики сохранили добавленные им точки. Очистка графика (правый щелчок, «Очистить график») освобождает память</translation>
     </message>
+    <message>
+        <source>Not enough memory to start a run. Clearing a chart (right click, Clear chart) gives memory back</source>
+        <translation>Недостаточно памяти, чтобы начать расчёт. Очистка графика (правый щелчок, «Очистить график») освобождает память</translation>
+    </message>
 </context>
 <context>
     <name>TLineSeries</name>

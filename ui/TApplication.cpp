@@ -55,8 +55,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const OutOfMemory& e) {
+        releaseMemoryReserve();
         showLater(e.message());
     } catch (const std::bad_alloc&) {
+        releaseMemoryReserve();
         // The field's own state is not to be trusted after a throw inside it; its text before
         // the event is.
         if (field)
@@ -71,6 +73,16 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         showLater(QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+bool TApplication::takeMemoryReserve() noexcept {
+    auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+    return app == nullptr || app->reserve_.take();
+}
+
+void TApplication::releaseMemoryReserve() noexcept {
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
+        app->reserve_.release();
 }
 
 QString TApplication::outOfMemoryMessage(QObject* receiver) {
@@ -90,6 +102,7 @@ void TApplication::showLater(const QString& message) {
         [this, message] {
             showError(message);
             errorPending_ = false;
+            takeMemoryReserve();
         },
         Qt::QueuedConnection);
 }
@@ -103,8 +116,10 @@ void TApplication::showException(std::exception_ptr error) noexcept {
     } catch (const model::RunError& e) {
         message = QString::fromStdString(e.message()); // whole, a NUL in a field's text included
     } catch (const OutOfMemory& e) {
+        releaseMemoryReserve();
         message = e.message();
     } catch (const std::bad_alloc&) {
+        releaseMemoryReserve();
         message = outOfMemoryMessage(nullptr);
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
@@ -112,6 +127,7 @@ void TApplication::showException(std::exception_ptr error) noexcept {
         message = QStringLiteral("Unknown error");
     }
     showError(message);
+    takeMemoryReserve();
 }
 
 void TApplication::showError(const QString& message) noexcept {

@@ -7,6 +7,7 @@
 
 #include "AppTranslations.h"
 #include "ErrorBox.h"
+#include "MemoryReserve.h"
 #include "TerminationSignals.h"
 #include "X11Closes.h"
 
@@ -53,6 +54,12 @@ public:
     // The error box for a message, as for an error with that message.
     static void showError(const QString& message) noexcept;
 
+    // The memory set aside for the window to go on with once an allocation has failed: given
+    // back then, so that the window can paint and say so, and taken again when it can be. A
+    // run starts only while it is held. Without this application object, always held.
+    static bool takeMemoryReserve() noexcept;
+    static void releaseMemoryReserve() noexcept;
+
     // Delivers the event; an exception out of its handling (a failed allocation above all) is
     // caught here, since unwinding through the event loop would end the program, and shown once
     // the event loop is back. A field the event was for keeps the text it had before it.
@@ -76,6 +83,7 @@ private:
     void showLater(const QString& message);
     static QString outOfMemoryMessage(QObject* receiver);
 
+    MemoryReserve reserve_;
     AppTranslations translations_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     TerminationSignals termination_;

@@ -96,6 +96,11 @@ void TForm1::Button1Click() {
                                           ui_->Edit5};
     QLineEdit* faulty = nullptr;
     TApplication::handleExceptions([&] {
+        // A run that filled the memory stopped with the memory set aside given back, so that the
+        // window could go on; until there is memory to set aside again, no run starts.
+        if (!TApplication::takeMemoryReserve())
+            throw OutOfMemory(tr("Not enough memory to start a run. Clearing a chart (right "
+                                 "click, Clear chart) gives memory back"));
         try {
             const EditFieldTexts fields({edits[0], edits[1], edits[2], edits[3], edits[4]});
             LongRunMonitor monitor(this, progressDelayMs_);

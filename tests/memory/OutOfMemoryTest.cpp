@@ -298,6 +298,47 @@ private slots:
         }
     }
 
+    // A run that fills the address space the limit leaves: it stops there, and the window goes
+    // on under the same limit: its charts draw (a second run of the same chart waits beside the
+    // first and is merged for drawing), the next run stops or does not start, and once the chart
+    // is cleared runs go on.
+    void runsUnderAnAddressSpaceLimitThatStays() {
+        field("Edit3")->setText(QStringLiteral("9999999"));
+        field("Edit5")->setText(QStringLiteral("0"));
+        const TLineSeries* soluble = chart("Chart2")->series(0);
+        const std::size_t boxesBefore = watcher->boxes().size();
+        const AddressSpaceLimit limit(rlim_t(200) << 20);
+        click();
+        QCOMPARE(boxesSince(boxesBefore),
+                 QStringList{QStringLiteral("Not enough memory to go on with the run; it stopped "
+                                            "there and the charts keep the points it added. "
+                                            "Clearing a chart (right click, Clear chart) gives "
+                                            "memory back.")});
+        const std::size_t kept = soluble->count();
+        QVERIFY2(kept > 1000000 && kept < 9999999, qPrintable(QString::number(kept)));
+        for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
+            chart(name)->replot(QCustomPlot::rpImmediateRefresh);
+            QVERIFY(!chart(name)->grab().isNull());
+        }
+        QTest::qWait(100);
+        // Nothing else failed: every event of the window was handled.
+        QCOMPARE(watcher->boxes().size(), boxesBefore + 1);
+
+        click();
+        const QStringList second = boxesSince(boxesBefore + 1);
+        QCOMPARE(second.size(), 1);
+        QVERIFY2(second.front().startsWith(QStringLiteral("Not enough memory to ")),
+                 qPrintable(second.front()));
+        QVERIFY(soluble->count() >= kept);
+
+        ChartMenu::perform(ChartMenu::Action::ClearChart, chart("Chart2"));
+        field("Edit3")->setText(QStringLiteral("90"));
+        field("Edit5")->setText(QStringLiteral("10"));
+        click();
+        QCOMPARE(soluble->count(), 89u);
+        QCOMPARE(watcher->boxes().size(), boxesBefore + 2);
+    }
+
     void aSaveTheAllocatorRefuses() {
         const QString file = dir.filePath(QStringLiteral("kept.csv"));
         {

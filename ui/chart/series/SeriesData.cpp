@@ -133,8 +133,12 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
     } else {
-        // The merged list differs from the one seen before at places inside it.
+        // The room the merge will need, taken as the run grows: memory that runs out then stops
+        // the run here, and what it has added can always be merged when the list is read.
+        list_.reserve(settled_ + pending_ + points.size());
+        summary_.reserve(settled_ + pending_ + points.size());
         pending_ = append(run_, pending_, points, colour);
+        // The merged list differs from the one seen before at places inside it.
         ++rewriteRevision_;
     }
 }
