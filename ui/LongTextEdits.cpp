@@ -90,9 +90,7 @@ bool LongTextEdits::eventFilter(QObject* watched, QEvent* event) {
         if (text.size() < kLongStretch)
             return false;
         field_->deselect();
-        replace(selection(), text,
-                tr("Not enough memory to paste %1 characters into “%2”; the field is unchanged")
-                    .arg(QLocale().toString(text.size()), name_));
+        replace(selection(), text, pasteFailure(text.size()));
         return true;
     }
     case QEvent::Drop: {
@@ -101,9 +99,7 @@ bool LongTextEdits::eventFilter(QObject* watched, QEvent* event) {
         if (drop->source() == field_ || text.size() < kLongStretch)
             return false; // a move within the field is the line edit's
         const qsizetype at = field_->cursorPositionAt(drop->position().toPoint());
-        replace({at, at}, text,
-                tr("Not enough memory to paste %1 characters into “%2”; the field is unchanged")
-                    .arg(QLocale().toString(text.size()), name_));
+        replace({at, at}, text, pasteFailure(text.size()));
         drop->acceptProposedAction();
         return true;
     }
@@ -193,14 +189,17 @@ bool LongTextEdits::pasteWhole(const QString& text) {
     const QString pasted = text.size() > room ? text.left(room) : text;
     if (!isLong(selected) && pasted.size() < kLongStretch)
         return false;
-    replace(selected, pasted,
-            tr("Not enough memory to paste %1 characters into “%2”; the field is unchanged")
-                .arg(QLocale().toString(pasted.size()), name_));
+    replace(selected, pasted, pasteFailure(pasted.size()));
     return true;
 }
 
 void LongTextEdits::removeSelection() {
     replace(selection(), QString(), changeFailure());
+}
+
+QString LongTextEdits::pasteFailure(qsizetype characters) const {
+    return tr("Not enough memory to paste %1 characters into “%2”; the field is unchanged")
+        .arg(QLocale().toString(characters), name_);
 }
 
 QString LongTextEdits::changeFailure() const {

@@ -52,6 +52,7 @@ private:
     void copy(Stretch stretch) const;
     Stretch selection() const;
     static bool isLong(Stretch stretch) { return stretch.to - stretch.from >= kLongStretch; }
+    QString pasteFailure(qsizetype characters) const;
     void showMenu(const QPoint& globalPos);
     // The text set anew, so that the line edit's history is dropped; the cursor and the
     // selection stay.
