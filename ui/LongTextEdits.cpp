@@ -249,25 +249,22 @@ bool LongTextEdits::canRedo() const {
 }
 
 void LongTextEdits::undo() {
-    if (!canUndo())
-        return;
-    applying_ = true;
-    field_->setText(stepBefore_);
-    applying_ = false;
-    base_ = stepBefore_;
-    history_ = 0;
-    redoable_ = true;
+    if (canUndo())
+        showStep(stepBefore_, true);
 }
 
 void LongTextEdits::redo() {
-    if (!canRedo())
-        return;
+    if (canRedo())
+        showStep(stepAfter_, false);
+}
+
+void LongTextEdits::showStep(const QString& text, bool undone) {
     applying_ = true;
-    field_->setText(stepAfter_);
+    field_->setText(text);
     applying_ = false;
-    base_ = stepAfter_;
+    base_ = text;
     history_ = 0;
-    redoable_ = false;
+    redoable_ = undone;
 }
 
 void LongTextEdits::textChanged() {

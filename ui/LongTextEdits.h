@@ -57,6 +57,8 @@ private:
     // The text set anew, so that the line edit's history is dropped; the cursor and the
     // selection stay.
     void setTextKeepingCursor(const QString& text);
+    // The text before or after the whole-text step, which can then be redone or undone.
+    void showStep(const QString& text, bool undone);
     void textChanged();
     void textEdited();
     void dropHistory();

@@ -3,6 +3,7 @@
 // X server with a window manager: the growth it guards against shows only where boxes are painted.
 // Usage: error-box-memory-test [boxes] [allowed bytes per box]
 
+#include "ResidentSize.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -10,19 +11,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 // Marks each message box once a paint of it has been delivered.
 class PaintWatcher : public QObject {

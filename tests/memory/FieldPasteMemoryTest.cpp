@@ -4,6 +4,7 @@
 // figures. Run it on a real X server with a window manager, where boxes and fields are painted.
 // Usage: field-paste-memory-test [pastes, 25 or more] [most resident MiB] [allowed growth, %]
 
+#include "ResidentSize.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -14,20 +15,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 // A megabyte of UTF-8 of three kinds in turn: emoji, letters, and blanks with a number.
 QString megabyte(int i) {

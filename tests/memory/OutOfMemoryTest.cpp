@@ -6,6 +6,7 @@
 #include "ChartMenu.h"
 #include "FailingAllocations.h"
 #include "ModalWatcher.h"
+#include "ResidentSize.h"
 #include "SeriesData.h"
 #include "TApplication.h"
 #include "TChart.h"
@@ -19,21 +20,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 
 namespace {
-
-long statusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return -1;
-}
 
 // A limit on the process's address space for the life of the object: `headroom` above what it
 // maps now.
@@ -42,7 +33,7 @@ public:
     explicit AddressSpaceLimit(rlim_t headroom) {
         getrlimit(RLIMIT_AS, &saved_);
         rlimit small = saved_;
-        small.rlim_cur = static_cast<rlim_t>(statusKiB("VmSize:")) * 1024 + headroom;
+        small.rlim_cur = static_cast<rlim_t>(statusKiB("VmSize")) * 1024 + headroom;
         setrlimit(RLIMIT_AS, &small);
     }
     ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }

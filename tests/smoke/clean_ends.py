@@ -156,23 +156,17 @@ def run_case(program, end, signo, expected_status, state, workdir):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
     failures = []
-    try:
-        with tempfile.TemporaryDirectory() as workdir:
-            os.chmod(workdir, 0o700)
-            for end, signo, expected in ENDS:
-                for state in STATES:
-                    if end == "Ctrl+Q" and state in ("error box", "file dialog"):
-                        continue  # the keys go to the dialog, which has the keyboard
-                    problem = run_case(program, end, signo, expected, state, workdir)
-                    if problem:
-                        failures.append(f"{end} with {state}: {problem}")
-                        print(f"FAIL: {end} with {state}: {problem}")
-    finally:
-        wm.terminate()
-        wm.wait()
+    with xwindow.openbox(), tempfile.TemporaryDirectory() as workdir:
+        os.chmod(workdir, 0o700)
+        for end, signo, expected in ENDS:
+            for state in STATES:
+                if end == "Ctrl+Q" and state in ("error box", "file dialog"):
+                    continue  # the keys go to the dialog, which has the keyboard
+                problem = run_case(program, end, signo, expected, state, workdir)
+                if problem:
+                    failures.append(f"{end} with {state}: {problem}")
+                    print(f"FAIL: {end} with {state}: {problem}")
     if failures:
         sys.exit(1)
     print("clean ends: every case ended promptly with the expected status and a quiet stderr")

@@ -135,15 +135,9 @@ def run_case(program, name, text, workdir):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    try:
-        with tempfile.TemporaryDirectory() as workdir:
-            os.chmod(workdir, 0o700)
-            times = [run_case(program, name, text, workdir) for name, text in TEXTS.items()]
-    finally:
-        wm.terminate()
-        wm.wait()
+    with xwindow.openbox(), tempfile.TemporaryDirectory() as workdir:
+        os.chmod(workdir, 0o700)
+        times = [run_case(program, name, text, workdir) for name, text in TEXTS.items()]
     print(f"error box: every box fitted the screen and copied its whole message; the slowest "
           f"appeared {max(times) * 1000:.0f} ms after the click")
 

@@ -1,7 +1,10 @@
 """Small X11 helpers for the tests that drive the real window: the close request a window
-manager sends (WM_DELETE_WINDOW), which works with or without a window manager running."""
+manager sends (WM_DELETE_WINDOW), which works with or without a window manager running, the
+windows of a title, and the openbox window manager for a while."""
+import contextlib
 import ctypes
 import subprocess
+import time
 
 _ClientMessage = 33
 
@@ -65,3 +68,15 @@ def find_windows(name, visible=True):
     args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
     result = subprocess.run(args, capture_output=True, text=True, timeout=20)
     return [int(w) for w in result.stdout.split()]
+
+
+@contextlib.contextmanager
+def openbox():
+    """Runs the openbox window manager on the current display while the block runs."""
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # let it take the screen over before a window maps
+    try:
+        yield
+    finally:
+        wm.terminate()
+        wm.wait()
