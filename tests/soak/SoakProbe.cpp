@@ -1,8 +1,9 @@
 // The window program as a user starts it, with a probe for the soak test: it writes one JSON line
 // per event to the file named by its first argument: each run's five field texts and the counts
 // of the five series before and after it, each click that came while a run was on the stack,
-// each message box shown (its text and text format), and the counts whenever they change. The
-// product has no such interface; only this test build carries it.
+// each message box shown (its text and text format), the counts whenever they change, and where
+// on the screen the fields, the button and the charts show, whenever that changes (a resize, a
+// scroll). The product has no such interface; only this test build carries it.
 
 #include "ErrorBox.h"
 #include "TApplication.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegion>
 #include <QTimer>
 #include <cstdio>
 
@@ -33,6 +35,7 @@ public:
         connect(button, &QAbstractButton::clicked, this, &Probe::click);
         qApp->installEventFilter(this);
         connect(&timer_, &QTimer::timeout, this, &Probe::reportChangedCounts);
+        connect(&timer_, &QTimer::timeout, this, &Probe::reportChangedGeometry);
         timer_.start(25);
     }
 
@@ -88,6 +91,32 @@ private:
         }
     }
 
+    // Each widget's part that shows, in screen coordinates; empty where none does.
+    QJsonObject geometry() const {
+        QJsonObject result;
+        for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Button1", "Chart1",
+                                 "Chart2", "Chart3"}) {
+            const auto* widget = form_->findChild<QWidget*>(QString::fromLatin1(name));
+            const QRect shown =
+                widget->isVisible() ? widget->visibleRegion().boundingRect() : QRect();
+            const QPoint at = widget->mapToGlobal(shown.topLeft());
+            result[QString::fromLatin1(name)] =
+                shown.isEmpty() ? QJsonArray()
+                                : QJsonArray{at.x(), at.y(), shown.width(), shown.height()};
+        }
+        return result;
+    }
+
+    void reportChangedGeometry() {
+        if (!form_->isVisible())
+            return;
+        const QJsonObject now = geometry();
+        if (now != lastGeometry_) {
+            lastGeometry_ = now;
+            write({{"geometry", now}});
+        }
+    }
+
     void write(const QJsonObject& line) {
         file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
         file_.flush();
@@ -97,6 +126,7 @@ private:
     QFile file_;
     QTimer timer_;
     QJsonArray last_;
+    QJsonObject lastGeometry_;
     int depth_ = 0;
 };
 

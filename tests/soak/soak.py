@@ -5,13 +5,19 @@ The actions: edits with ordinary numbers and with odd texts pasted through the c
 megabyte of emoji or of blanks, control characters, invalid UTF-8, right-to-left marks, markup, a
 NUL), clicks, Enter and Space, bursts of clicks a few milliseconds apart, left and right drags,
 the wheel, resizes, the chart's menu, and its keys for clearing a chart, clearing all and
-resetting the zoom. After each action the soak checks that the program is alive, that every error
-box shown had one of the program's stated texts in plain text, that each series' count only grew
-except through clearing, and that every run added what the same texts give through the batch
-tool. The resident size and the open descriptors must stay flat over the second half.
+resetting the zoom. Every action aims at where the probe says its target shows on the screen now, so that
+after a resize or a scroll the mouse still meets the fields, the button and the charts; the wheel
+and the drags start and end inside a chart. After each action the soak checks that the program is
+alive, that every error box shown had one of the program's stated texts in plain text, that each
+series' count only grew except through clearing, and that every run added what the same texts
+give through the batch tool. The resident size and the open descriptors must stay flat over the
+second half, and after the first 200 actions the resident size must stay within 1.5 times what
+it was at action 200 (the resident size is taken only while no field holds a long text, which
+alone takes tens of megabytes to lay out).
 
 The program driven is soak-probe: the window program with a probe that writes each run's texts
-and counts, each box and each change of the counts to a file, so nothing is read off the screen.
+and counts, each box, each change of the counts and of where its widgets show to a file, so
+nothing is read off the screen.
 
     soak.py --probe build/bin/soak-probe --tool build/bin/contamination-run --actions 200
 """
@@ -29,11 +35,13 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "smoke"))
 import xwindow  # noqa: E402
 
-FIELDS = {"Edit1": (236, 26), "Edit2": (148, 74), "Edit3": (148, 114), "Edit4": (148, 146),
-          "Edit5": (148, 178)}
-BUTTON = (150, 236)
-CHARTS = {"Chart1": (336, 24, 400, 250), "Chart2": (16, 344, 400, 250),
-          "Chart3": (456, 336, 400, 250)}
+FIELDS = ["Edit1", "Edit2", "Edit3", "Edit4", "Edit5"]
+CHARTS = ["Chart1", "Chart2", "Chart3"]
+# A chart whose part on the screen is smaller than this each way takes no pointer actions.
+CHART_ROOM = 24
+# The resident size after the first actions may grow to at most this multiple of its value then.
+MEMORY_FROM_ACTION = 200
+MEMORY_GROWTH = 1.5
 # Positions in the probe's counts: Series1, Series2, Series3 (Chart1), Series4 (Chart2), Series5.
 PHASE_SERIES = {"total": 0, "soluble": 3, "suspended": 4}
 CHART_SERIES = {"Chart1": [0, 1, 2], "Chart2": [3], "Chart3": [4]}
@@ -106,6 +114,9 @@ class Soak:
         self.runs = self.boxes = self.nested = self.clears = 0
         self.pending_boxes = []  # shown, their run not yet reported
         self.samples = []
+        self.sampled_at = []  # the action after which each sample was taken
+        self.geometry = {}  # where each widget shows: (x, y, width, height) on the screen
+        self.skipped = 0  # actions whose target did not show
         self.window = None
         for _ in range(200):
             found = xwindow.find_windows("^Form1$")
@@ -116,6 +127,12 @@ class Soak:
         if self.window is None:
             raise Failure("the window did not appear")
         time.sleep(0.5)
+        deadline = time.monotonic() + 20
+        while not self.geometry and time.monotonic() < deadline:
+            self.check_report()
+            time.sleep(0.05)
+        if not self.geometry:
+            raise Failure("the probe did not say where the widgets show")
 
     # --- what the probe reports -------------------------------------------------------------
     def read_report(self):
@@ -143,6 +160,9 @@ class Soak:
                 boxes.clear()
             elif "counts" in line:
                 self.check_counts(line["counts"])
+            elif "geometry" in line:
+                self.geometry = {name: tuple(rect) if rect else None
+                                 for name, rect in line["geometry"].items()}
 
     def check_run(self, line, boxes):
         self.runs += 1
@@ -203,16 +223,40 @@ class Soak:
                       f"boxes waiting for their run: {len(self.pending_boxes)}")
 
     def at(self, x, y):
-        # Clamped: xdotool would read a negative coordinate as an option.
-        return ["mousemove", "--window", self.window, max(0, x), max(0, y)]
+        # On the screen; clamped, since xdotool would read a negative coordinate as an option.
+        return ["mousemove", max(0, x), max(0, y)]
+
+    def shown(self, name, room=1):
+        rect = self.geometry.get(name)
+        return rect if rect and rect[2] >= room and rect[3] >= room else None
+
+    def centre(self, name):
+        x, y, w, h = self.shown(name)
+        return x + w // 2, y + h // 2
 
     def chart_point(self, chart=None):
-        chart = chart or self.rng.choice(list(CHARTS))
-        x, y, w, h = CHARTS[chart]
-        return chart, x + self.rng.randint(40, w - 60), y + self.rng.randint(30, h - 40)
+        """A chart that shows, and a point well inside its part on the screen; None if none."""
+        charts = [c for c in ([chart] if chart else CHARTS) if self.shown(c, CHART_ROOM)]
+        if not charts:
+            return None
+        chart = self.rng.choice(charts)
+        x, y, w, h = self.shown(chart)
+        mx, my = min(40, w // 4), min(30, h // 4)
+        return chart, x + self.rng.randint(mx, w - 1 - mx), y + self.rng.randint(my, h - 1 - my)
+
+    def inside(self, chart, x, y):
+        """The point moved into the chart's part on the screen."""
+        cx, cy, w, h = self.shown(chart)
+        return min(max(x, cx + 2), cx + w - 3), min(max(y, cy + 2), cy + h - 3)
 
     def replace_field(self, name, text):
-        xdotool(*self.at(*FIELDS[name]), "click", "1")
+        if not self.shown(name, 4):
+            shown = [f for f in FIELDS if self.shown(f, 4)]
+            if not shown:
+                self.skipped += 1
+                return
+            name = self.rng.choice(shown)
+        xdotool(*self.at(*self.centre(name)), "click", "1")
         if isinstance(text, str) and len(text) < 40 and text.isprintable() and text.isascii():
             xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
             if text:
@@ -222,7 +266,7 @@ class Soak:
             subprocess.run(["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"], input=data,
                            check=True, timeout=30)
             xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+v")
-        self.texts[list(FIELDS).index(name)] = text
+        self.texts[FIELDS.index(name)] = text
 
     def number_for(self, field):
         """A field text that keeps the run small: checked with the batch tool first."""
@@ -235,7 +279,7 @@ class Soak:
                 forms += ["+%d" % value, "$%X" % value, "0x%x" % value]
             text = self.rng.choice(forms)
             trial = [t if isinstance(t, str) else t.decode("utf-8", "replace") for t in self.texts]
-            trial[list(FIELDS).index(field)] = text
+            trial[FIELDS.index(field)] = text
             if sum(tool_counts(self.args.tool, trial)) <= MAX_POINTS_A_RUN:
                 return text
         return "5"
@@ -243,45 +287,57 @@ class Soak:
     def act(self, kind):
         rng = self.rng
         if kind == "number":
-            field = rng.choice(list(FIELDS))
+            field = rng.choice(FIELDS)
             self.replace_field(field, self.number_for(field))
         elif kind.startswith("odd:"):
-            self.replace_field(rng.choice(list(FIELDS)), ODD_TEXTS[kind[4:]])
-        elif kind == "click":
-            xdotool(*self.at(*BUTTON), "click", "1")
+            self.replace_field(rng.choice(FIELDS), ODD_TEXTS[kind[4:]])
+        elif kind in ("click", "burst"):
+            if not self.shown("Button1", 4):
+                self.skipped += 1
+            elif kind == "click":
+                xdotool(*self.at(*self.centre("Button1")), "click", "1")
+            else:
+                xdotool(*self.at(*self.centre("Button1")), "click", "--repeat",
+                        rng.randint(2, 6), "--delay", rng.randint(2, 15), "1")
         elif kind == "enter":
             xdotool("key", rng.choice(["Return", "space"]))
-        elif kind == "burst":
-            xdotool(*self.at(*BUTTON), "click", "--repeat", rng.randint(2, 6), "--delay",
-                    rng.randint(2, 15), "1")
-        elif kind == "drag":
-            _, x, y = self.chart_point()
-            button = rng.choice([1, 3])
-            xdotool(*self.at(x, y), "mousedown", button)
-            xdotool(*self.at(x + rng.randint(-120, 120), y + rng.randint(-90, 90)), "mouseup",
-                    button)
-        elif kind == "wheel":
-            _, x, y = self.chart_point()
-            xdotool(*self.at(x, y), "click", "--repeat", rng.randint(1, 4), rng.choice([4, 5]))
+        elif kind in ("drag", "wheel", "menu", "clear chart", "clear all", "reset zoom"):
+            point = self.chart_point()
+            if point is None:
+                self.skipped += 1
+                return
+            chart, x, y = point
+            if kind == "drag":
+                button = rng.choice([1, 3])
+                to = self.inside(chart, x + rng.randint(-120, 120), y + rng.randint(-90, 90))
+                xdotool(*self.at(x, y), "mousedown", button)
+                xdotool(*self.at(*to), "mouseup", button)
+            elif kind == "wheel":
+                xdotool(*self.at(x, y), "click", "--repeat", rng.randint(1, 4),
+                        rng.choice([4, 5]))
+            elif kind == "menu":
+                xdotool(*self.at(x, y), "click", "3")
+                time.sleep(0.05)
+                xdotool("key", "Escape")
+            else:
+                key = {"clear chart": "ctrl+shift+Delete", "clear all": "ctrl+n",
+                       "reset zoom": "ctrl+0"}[kind]
+                if kind == "clear chart":
+                    self.clears_pending.update(CHART_SERIES[chart])
+                elif kind == "clear all":
+                    self.clears_pending.update(range(5))
+                if kind != "reset zoom":
+                    self.clears += 1
+                xdotool(*self.at(x, y), "key", "--clearmodifiers", key)
         elif kind == "resize":
             size = rng.choice([(870, 640), (500, 400), (1100, 800), (870, 640)])
+            before = dict(self.geometry)
             xdotool("windowsize", self.window, *size, check=False)
-        elif kind == "menu":
-            _, x, y = self.chart_point()
-            xdotool(*self.at(x, y), "click", "3")
-            time.sleep(0.05)
-            xdotool("key", "Escape")
-        elif kind in ("clear chart", "clear all", "reset zoom"):
-            chart, x, y = self.chart_point()
-            key = {"clear chart": "ctrl+shift+Delete", "clear all": "ctrl+n",
-                   "reset zoom": "ctrl+0"}[kind]
-            if kind == "clear chart":
-                self.clears_pending.update(CHART_SERIES[chart])
-            elif kind == "clear all":
-                self.clears_pending.update(range(5))
-            if kind != "reset zoom":
-                self.clears += 1
-            xdotool(*self.at(x, y), "key", "--clearmodifiers", key)
+            # Until the window has taken the new size and the probe has said where things are.
+            deadline = time.monotonic() + 2
+            while self.geometry == before and time.monotonic() < deadline:
+                time.sleep(0.05)
+                self.check_report()
         else:
             raise ValueError(kind)
 
@@ -332,6 +388,7 @@ class Soak:
                 raise Failure(f"after action {n + 1} ({kind}): {e}") from None
             if all(len(t) < 1000 for t in self.texts):
                 self.sample()
+                self.sampled_at.append(n + 1)
             spent = self.time_by_kind.setdefault(kind, [0, 0.0])
             spent[0] += 1
             spent[1] += time.monotonic() - began
@@ -351,7 +408,8 @@ class Soak:
         end_fds = statistics.median(s[1] for s in self.samples[-k:])
         print(f"soak: {self.args.actions} actions (seed {self.args.seed}) in {took:.0f} s: "
               f"{self.runs} runs, {self.boxes} error boxes, {self.nested} clicks dropped inside "
-              f"runs, {self.clears} clears; series now {self.counts}")
+              f"runs, {self.clears} clears, {self.skipped} actions whose target did not show; "
+              f"series now {self.counts}")
         events = [s[2] for s in self.samples]
         print(f"soak: resident {self.samples[0][0]} KiB at the first sample, {mid_rss:.0f} at "
               f"the half, {end_rss:.0f} at the end ({(end_rss / mid_rss - 1) * 100:+.1f} %); "
@@ -361,6 +419,18 @@ class Soak:
         if max(events) > 4 + (os.cpu_count() or 1):
             raise Failure(f"{max(events)} eventfds open, more than the thread pool explains: "
                           + ", ".join(self.descriptors()))
+        # The whole run after its first actions: never past a multiple of the size then.
+        early = [rss for (rss, _, _), at in zip(self.samples, self.sampled_at)
+                 if at <= MEMORY_FROM_ACTION]
+        late = [rss for (rss, _, _), at in zip(self.samples, self.sampled_at)
+                if at > MEMORY_FROM_ACTION]
+        if early and late:
+            base, later = early[-1], max(late)
+            print(f"soak: resident {base} KiB at action {MEMORY_FROM_ACTION}, at most {later} "
+                  f"after it ({later / base:.2f} times)")
+            if self.args.memory_check and later > base * MEMORY_GROWTH:
+                raise Failure(f"the resident size went past {MEMORY_GROWTH} times its value at "
+                              f"action {MEMORY_FROM_ACTION}")
         if self.args.memory_check and end_rss > mid_rss * 1.05:
             raise Failure("the resident size grew by 5 % or more over the second half")
         if end_fds > mid_fds * 1.05:
@@ -395,10 +465,8 @@ def main():
                         help="fail on growth of the resident size (off under the sanitizers)")
     args = parser.parse_args()
     args.probe, args.tool = os.path.abspath(args.probe), os.path.abspath(args.tool)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
     try:
-        with tempfile.TemporaryDirectory() as workdir:
+        with xwindow.openbox(), tempfile.TemporaryDirectory() as workdir:
             os.chmod(workdir, 0o700)
             soak = Soak(args, workdir)
             failure = None
@@ -415,9 +483,6 @@ def main():
     except Failure as e:
         print("FAIL:", e)
         sys.exit(1)
-    finally:
-        wm.terminate()
-        wm.wait()
     print("soak: passed")
 
 
