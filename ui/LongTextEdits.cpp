@@ -59,7 +59,14 @@ LongTextEdits::Stretch LongTextEdits::selection() const {
 }
 
 bool LongTextEdits::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_ || field_->isReadOnly())
+    if (watched != field_)
+        return false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // Before the line edit starts or stops its cursor's blinking.
+        updateCursor(event->type() == QEvent::FocusIn);
+        return false;
+    }
+    if (field_->isReadOnly())
         return false;
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -267,7 +274,24 @@ void LongTextEdits::showStep(const QString& text, bool undone) {
     redoable_ = undone;
 }
 
+void LongTextEdits::updateCursor(bool focused) {
+    // A line edit draws its whole line for each blink of its cursor: a megabyte of text then
+    // keeps half a core busy for as long as the field has the focus. Its cursor stays lit instead.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool still = focused && field_->text().size() >= kLongStretch;
+    if (still == stillCursor_)
+        return;
+    stillCursor_ = still;
+    if (still) {
+        flashTime_ = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+    } else {
+        hints->setCursorFlashTime(flashTime_);
+    }
+}
+
 void LongTextEdits::textChanged() {
+    updateCursor(field_->hasFocus());
     // A text set by the program drops the line edit's history, and with it what went before.
     if (!applying_ && !field_->isUndoAvailable() && !field_->isRedoAvailable()) {
         base_ = field_->text();

@@ -62,6 +62,7 @@ private:
     void textChanged();
     void textEdited();
     void dropHistory();
+    void updateCursor(bool focused);
 
     QLineEdit* field_;
     QString name_;
@@ -79,4 +80,8 @@ private:
     qsizetype selectedBefore_ = 0;
     bool applying_ = false;
     bool dropQueued_ = false;
+    // While the field has the focus and a long text, its cursor does not blink: the application's
+    // flash time before that.
+    bool stillCursor_ = false;
+    int flashTime_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QtTest>
 #include <memory>
 
@@ -234,6 +235,25 @@ private slots:
         QCOMPARE(field->text(), text + "5");
         undo();
         QCOMPARE(field->text(), text);
+    }
+
+    // A field with a long text keeps its cursor lit, not blinking, while it has the focus: each
+    // blink would draw the whole line again.
+    void theCursorOfALongTextDoesNotBlink() {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        paste(megabyte(QLatin1Char('2')));
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        auto* shortField = form->findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        shortField->setFocus();
+        QTRY_VERIFY(shortField->hasFocus());
+        QCOMPARE(hints->cursorFlashTime(), flashTime);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        field->setText(QStringLiteral("100")); // short again
+        QCOMPARE(hints->cursorFlashTime(), flashTime);
     }
 
     // The run still reads the field whole: a megabyte of blanks, then 12, is t = 12.
