@@ -9,8 +9,19 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+#ifdef __GLIBC__
+    // Blocks of a megabyte or more (a long text, its layout, its error message) get mappings of
+    // their own, given back whole when freed. Left to itself the C library raises this bound
+    // after each such block is freed and serves the next ones from its heap, which keeps the
+    // peak of a few long texts resident for good.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 TApplication::~TApplication() {
     forms_.clear();
