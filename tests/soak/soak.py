@@ -13,7 +13,7 @@ series' count only grew except through clearing, and that every run added what t
 give through the batch tool. The resident size and the open descriptors must stay flat over the
 second half, and after the first 200 actions the resident size must stay within 1.5 times what
 it was at action 200 (the resident size is taken only while no field holds a long text, which
-alone takes tens of megabytes to lay out).
+alone takes tens of megabytes to lay out, each as the median of the samples about it).
 
 The program driven is soak-probe: the window program with a probe that writes each run's texts
 and counts, each box, each change of the counts and of where its widgets show to a file, so
@@ -42,6 +42,7 @@ CHART_ROOM = 24
 # The resident size after the first actions may grow to at most this multiple of its value then.
 MEMORY_FROM_ACTION = 200
 MEMORY_GROWTH = 1.5
+MEMORY_WINDOW = 41  # samples a typical size is the median of
 # Positions in the probe's counts: Series1, Series2, Series3 (Chart1), Series4 (Chart2), Series5.
 PHASE_SERIES = {"total": 0, "soluble": 3, "suspended": 4}
 CHART_SERIES = {"Chart1": [0, 1, 2], "Chart2": [3], "Chart3": [4]}
@@ -419,15 +420,22 @@ class Soak:
         if max(events) > 4 + (os.cpu_count() or 1):
             raise Failure(f"{max(events)} eventfds open, more than the thread pool explains: "
                           + ", ".join(self.descriptors()))
-        # The whole run after its first actions: never past a multiple of the size then.
-        early = [rss for (rss, _, _), at in zip(self.samples, self.sampled_at)
-                 if at <= MEMORY_FROM_ACTION]
-        late = [rss for (rss, _, _), at in zip(self.samples, self.sampled_at)
-                if at > MEMORY_FROM_ACTION]
+        # The whole run after its first actions: never past a multiple of the size then. Each
+        # size is the median of the samples around it, since a long text just gone can leave its
+        # layout behind for a few more actions.
+        def typical(i):
+            window = [rss for rss, _, _ in self.samples[max(0, i - MEMORY_WINDOW // 2):
+                                                        i + MEMORY_WINDOW // 2 + 1]]
+            return statistics.median(window)
+        early = [i for i, at in enumerate(self.sampled_at) if at <= MEMORY_FROM_ACTION]
+        late = [i for i, at in enumerate(self.sampled_at) if at > MEMORY_FROM_ACTION]
         if early and late:
-            base, later = early[-1], max(late)
-            print(f"soak: resident {base} KiB at action {MEMORY_FROM_ACTION}, at most {later} "
-                  f"after it ({later / base:.2f} times)")
+            base = typical(early[-1])
+            peak = max(late, key=typical)
+            later = typical(peak)
+            print(f"soak: resident {base:.0f} KiB about action {MEMORY_FROM_ACTION}, at most "
+                  f"{later:.0f} after it, about action {self.sampled_at[peak]} "
+                  f"({later / base:.2f} times)")
             if self.args.memory_check and later > base * MEMORY_GROWTH:
                 raise Failure(f"the resident size went past {MEMORY_GROWTH} times its value at "
                               f"action {MEMORY_FROM_ACTION}")
