@@ -150,6 +150,14 @@ Load %4</source>
 Шаг %3
 Нагрузка %4</translation>
     </message>
+    <message numerus="yes">
+        <source>… %Ln more</source>
+        <translation>
+            <numerusform>… ещё %Ln</numerusform>
+            <numerusform>… ещё %Ln</numerusform>
+            <numerusform>… ещё %Ln</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

@@ -1,6 +1,7 @@
 // A chart's colours and lines as a person sees them, read from grabbed pixels: text that follows
 // the palette with 4.5:1 contrast or more, in a light and a dark palette and after a change at run
-// time, legend rows that keep their colours, and lines one logical pixel wide at any scale.
+// time, legend rows that keep their colours and read on what lies behind their glyphs without a
+// plate, and lines one logical pixel wide at any scale.
 
 #include "ChartStyle.h"
 #include "TChart.h"
@@ -53,16 +54,24 @@ class TestChartStyle : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TChart> chart;
+    int halos = 0;
 
-    // A chart like Chart1: three series, the first with a curve.
-    void makeChart() {
+    // A chart like Chart1 (three series, the first with a curve), or, given the points'
+    // colours, like Chart2 and Chart3: one series whose legend lists more points than fit.
+    void makeChart(const QList<TColor>& pointColours = {}) {
         chart = std::make_unique<TChart>();
         chart->resize(400, 250);
-        auto* s1 = new TLineSeries(chart.get(), QStringLiteral("Series1"), clRed);
-        new TLineSeries(chart.get(), QStringLiteral("Series2"), clGreen);
-        new TLineSeries(chart.get(), QStringLiteral("Series3"), clYellow);
-        for (int i = 1; i <= 80; ++i)
-            s1->addPoint(i, 300 - 4 * i, {}, clBlue);
+        if (pointColours.isEmpty()) {
+            auto* s1 = new TLineSeries(chart.get(), QStringLiteral("Series1"), clRed);
+            new TLineSeries(chart.get(), QStringLiteral("Series2"), clGreen);
+            new TLineSeries(chart.get(), QStringLiteral("Series3"), clYellow);
+            for (int i = 1; i <= 80; ++i)
+                s1->addPoint(i, 300 - 4 * i, {}, clBlue);
+        } else {
+            auto* s = new TLineSeries(chart.get(), QStringLiteral("Series4"), clRed);
+            for (int i = 1; i <= 40; ++i)
+                s->addPoint(i, 200 - 0.37 * i * i, {}, pointColours[(i - 1) % pointColours.size()]);
+        }
         chart->show();
         QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
     }
@@ -100,38 +109,67 @@ class TestChartStyle : public QObject {
         QVERIFY(ChartStyle::contrast(strongest(image, physical(title), background), background) >=
                 4.5);
 
-        // The legend: the palette's base colour inside its frame, each row in its own colour
-        // on something it reads on.
-        const QRect legend = chart->legend->outerRect();
-        const QColor legendBack = image.pixelColor(physical(legend).topLeft() + QPoint(3, 3));
-        QVERIFY2(near(legendBack, palette.color(QPalette::Base), 2), qPrintable(legendBack.name()));
-        const TColor rowColours[] = {clRed, clGreen, clYellow};
-        for (int row = 0; row < 3; ++row) {
-            const QRect r = physical(chart->legend->item(row)->rect());
-            const QColor own = QColor::fromRgb(0xFF000000u | rowColours[row]);
-            int ownPixels = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    ownPixels += image.pixelColor(x, y) == own;
-            QVERIFY2(ownPixels >= 20, qPrintable(own.name()));
-            // What the row's text stands on: the commonest colour behind the letters.
-            const QString text = chart->legendRows().at(row).text;
-            const QRect letters =
-                physical(QRectF(chart->legend->item(row)->rect().left() + 16 + 4,
-                                r.top() / chart->devicePixelRatioF(),
-                                QFontMetrics(chart->legend->font()).horizontalAdvance(text),
-                                chart->legend->item(row)->rect().height()));
-            QHash<QRgb, int> counts;
+        checkLegend(image, palette);
+    }
+
+    // The legend: each row in its own colour (the row counting the rest in the legend's text
+    // colour), reading at 4.5:1 on what lies directly behind its glyphs, and no plate behind it.
+    // Its background is the palette's base colour wherever every row reads on that.
+    // Counts in `halos` the rows with something other than the background behind their glyphs.
+    void checkLegend(const QImage& image, const QPalette& palette) {
+        const QCPLegend* legend = chart->legend;
+        const QColor box = image.pixelColor(physical(legend->outerRect()).topLeft() + QPoint(3, 3));
+        bool allReadOnBase = true;
+        for (const chart::LegendRow& row : chart->legendRows())
+            allReadOnBase =
+                allReadOnBase && (row.rest || ChartStyle::reads(ChartStyle::toQColor(row.colour),
+                                                                palette.color(QPalette::Base)));
+        if (allReadOnBase)
+            QVERIFY2(near(box, palette.color(QPalette::Base), 2), qPrintable(box.name()));
+        const QList<chart::LegendRow> rows = chart->legendRows();
+        QVERIFY(!rows.isEmpty());
+        halos = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const chart::LegendRow& row = rows[i];
+            const QCPAbstractLegendItem* item = legend->item(i);
+            const QColor own = row.rest ? legend->textColor() : ChartStyle::toQColor(row.colour);
+            const QString what = row.text + u' ' + own.name();
+            // The letters: from the end of the row's line to the end of its text.
+            const QRect letters = physical(
+                QRectF(item->rect().left() + legend->iconSize().width() + legend->iconTextPadding(),
+                       item->rect().top(), QFontMetrics(legend->font()).horizontalAdvance(row.text),
+                       item->rect().height()));
+            // What touches the glyphs: the colour found most often beside their pixels (those
+            // near the text's own colour, smoothed as they are).
+            const auto glyph = [&](int x, int y) { return near(image.pixelColor(x, y), own, 64); };
+            QHash<QRgb, int> touching;
+            int glyphPixels = 0;
             for (int y = letters.top(); y <= letters.bottom(); ++y)
-                for (int x = letters.left(); x <= letters.right(); ++x)
-                    ++counts[image.pixel(x, y)];
-            counts.remove(own.rgb());
+                for (int x = letters.left(); x <= letters.right(); ++x) {
+                    if (!glyph(x, y))
+                        continue;
+                    ++glyphPixels;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            if (!glyph(x + dx, y + dy))
+                                ++touching[image.pixel(x + dx, y + dy)];
+                }
+            QVERIFY2(glyphPixels >= 5, qPrintable(what));
             const QRgb behind =
-                std::max_element(counts.constKeyValueBegin(), counts.constKeyValueEnd(),
+                std::max_element(touching.constKeyValueBegin(), touching.constKeyValueEnd(),
                                  [](auto a, auto b) { return a.second < b.second; })
                     ->first;
             QVERIFY2(ChartStyle::contrast(own, QColor(behind)) >= 4.5,
-                     qPrintable(own.name() + " on " + QColor(behind).name()));
+                     qPrintable(what + " on " + QColor(behind).name()));
+            halos += behind != box.rgb();
+            // The background itself where it serves: a halo only where it does not.
+            if (ChartStyle::reads(own, box))
+                QVERIFY2(behind == box.rgb(), qPrintable(what + " on " + QColor(behind).name()));
+            // No plate: above the glyphs the row shows the legend's background all along.
+            for (int x = letters.left(); x <= letters.right(); ++x)
+                QVERIFY2(
+                    image.pixel(x, letters.top()) == box.rgb(),
+                    qPrintable(what + " over " + QColor(image.pixel(x, letters.top())).name()));
         }
     }
 
@@ -159,15 +197,88 @@ private slots:
         QVERIFY(std::abs(ChartStyle::contrast(b, a) - ratio) < 0.01);
     }
 
-    void readableInTheDefaultPalette() {
-        makeChart();
-        checkReadable(chart->palette());
+    // The legend's background: the palette's base colour where every row reads on it, else the
+    // nearest shade of it on which the most rows read.
+    void backgroundForRows_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QList<QColor>>("texts");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<int>("farthest"); // from the base, in any channel
+        const QColor white(Qt::white);
+        const QColor dark(35, 35, 35);
+        const QColor red(Qt::red), green(0, 128, 0), blue(Qt::blue), yellow(Qt::yellow);
+        QTest::newRow("green on white") << white << QList{green, green} << 2 << 0;
+        QTest::newRow("green and blue on white") << white << QList{green, blue} << 2 << 0;
+        QTest::newRow("red on white") << white << QList{red, red, red} << 3 << 255;
+        QTest::newRow("red, green, yellow on white")
+            << white << QList{red, green, yellow} << 2 << 255;
+        QTest::newRow("two greens, one red on white")
+            << white << QList{green, red, green} << 2 << 0;
+        QTest::newRow("yellow on dark") << dark << QList{yellow} << 1 << 0;
+        QTest::newRow("red on dark, a shade darker") << dark << QList{red} << 1 << 13;
+        QTest::newRow("green on dark") << dark << QList{green} << 1 << 255;
+        QTest::newRow("blue on dark") << dark << QList{blue} << 1 << 255;
+        QTest::newRow("no rows") << dark << QList<QColor>{} << 0 << 0;
+    }
+    void backgroundForRows() {
+        QFETCH(QColor, base);
+        QFETCH(QList<QColor>, texts);
+        QFETCH(int, reading);
+        QFETCH(int, farthest);
+        const QColor chosen = ChartStyle::backgroundFor(base, texts);
+        int read = 0;
+        for (const QColor& text : texts)
+            read += ChartStyle::reads(text, chosen);
+        QCOMPARE(read, reading);
+        const int distance =
+            std::max({std::abs(chosen.red() - base.red()), std::abs(chosen.green() - base.green()),
+                      std::abs(chosen.blue() - base.blue())});
+        QVERIFY2(distance <= farthest, qPrintable(chosen.name()));
+        if (farthest == 0)
+            QCOMPARE(chosen, base);
+        // Whatever a text's colour, black or white serves it: a halo never fails.
+        for (const QColor& text : texts)
+            QVERIFY(ChartStyle::reads(text, ChartStyle::strongest(text)));
     }
 
-    void readableInADarkPalette() {
-        QApplication::setPalette(darkPalette());
-        makeChart();
-        checkReadable(darkPalette());
+    // The legends of the window's three charts and of points in every fixed colour, in the
+    // default and a dark palette.
+    void legendRowsRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QList<TColor>>("points");
+        // Rows with a halo: where no background serves them all, those the chosen one does not.
+        QTest::addColumn<int>("halos"); // -1: some, not all
+        const struct {
+            const char* name;
+            QList<TColor> points;
+            int halos;
+            int halosInTheDark;
+        } legends[] = {{"three series", {}, 1, 1},
+                       {"red points", {clRed}, 0, 0},
+                       {"green points", {clGreen}, 0, 0},
+                       {"blue points", {clBlue}, 0, 0},
+                       {"yellow points", {clYellow}, 0, 0},
+                       {"points of four colours", {clRed, clGreen, clBlue, clYellow}, -1, -1}};
+        for (const bool dark : {false, true})
+            for (const auto& legend : legends)
+                QTest::addRow("%s, %s palette", legend.name, dark ? "dark" : "default")
+                    << dark << legend.points << (dark ? legend.halosInTheDark : legend.halos);
+    }
+    void legendRowsRead() {
+        QFETCH(bool, dark);
+        QFETCH(QList<TColor>, points);
+        QFETCH(int, halos);
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        makeChart(points);
+        checkReadable(dark ? darkPalette() : chart->palette());
+        if (halos >= 0)
+            QCOMPARE(this->halos, halos);
+        else
+            QVERIFY(this->halos > 0 && this->halos < chart->legendRows().size() - 1);
+        // A legend of points that does not fit ends in the row that counts the rest.
+        if (!points.isEmpty())
+            QVERIFY(chart->legendRows().back().rest);
     }
 
     void followsAPaletteChangeAtRunTime() {

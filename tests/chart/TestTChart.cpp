@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,29 +174,80 @@ private slots:
         QVERIFY(chart.legend->visible());
     }
 
+    // As many rows as fit, the last of them counting the points left out exactly when some are:
+    // for fewer points than fit, as many, one more, and many more, at two heights.
+    void legendShowsAsManyPointsAsFit_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("beyond"); // points beyond as many as rows fit
+        for (const int height : {250, 500})
+            for (const auto& [name, beyond] : {std::pair{"three fewer", -3},
+                                               {"fits exactly", 0},
+                                               {"one too many", 1},
+                                               {"many too many", 150}})
+                QTest::addRow("%d high, %s", height, name) << height << beyond;
+    }
     void legendShowsAsManyPointsAsFit() {
+        QFETCH(int, height);
+        QFETCH(int, beyond);
         TChart chart;
-        chart.resize(400, 250);
+        chart.resize(400, height);
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
         auto* series = new TLineSeries(&chart, "Series5", clRed);
-        for (int i = 1; i <= 200; ++i)
+        // How many rows fit: those of a legend far too long.
+        for (int i = 1; i <= 300; ++i)
+            series->addPoint(i, i, {}, clGreen);
+        chart.replot();
+        const qsizetype fit = chart.legendRows().size();
+        QVERIFY2(fit > 3 && fit < 300, qPrintable(QString::number(fit)));
+        series->clear();
+        const int count = static_cast<int>(fit) + beyond;
+        for (int i = 1; i <= count; ++i)
             series->addPoint(i, i, {}, i % 2 ? clGreen : clBlue);
-        for (const int height : {250, 500}) {
-            chart.resize(400, height);
-            chart.replot();
-            const QList<chart::LegendRow> rows = chart.legendRows();
-            QVERIFY2(rows.size() > 3 && rows.size() < 200,
-                     qPrintable(QString::number(rows.size())));
-            for (int i = 0; i < rows.size(); ++i)
-                QCOMPARE(rows[i], (chart::LegendRow{QString::number(i + 1), series->color(i)}));
-            // Every row fits inside the chart, and one more would not.
+        chart.replot();
+        const QList<chart::LegendRow> rows = chart.legendRows();
+        QCOMPARE(rows.size(), std::min<qsizetype>(fit, count));
+        const qsizetype points = beyond > 0 ? fit - 1 : count;
+        for (qsizetype i = 0; i < points; ++i)
+            QCOMPARE(rows[i], (chart::LegendRow{QString::number(i + 1),
+                                                series->color(static_cast<std::size_t>(i))}));
+        if (beyond > 0)
+            QCOMPARE(rows.back(),
+                     (chart::LegendRow{QStringLiteral("… %1 more").arg(beyond + 1), 0, true}));
+        // Every row fits inside the chart, and one more would not.
+        if (beyond >= 0) {
             const QRect last = chart.legend->item(static_cast<int>(rows.size()) - 1)->outerRect();
             QVERIFY(last.bottom() < height);
             QVERIFY(last.bottom() + chart.legend->rowSpacing() + last.height() +
                         chart.legend->margins().bottom() >=
                     height);
         }
+        // The count follows points appended after the last; the rows before it stay.
+        series->addPoint(count + 1, 0, {}, clRed);
+        chart.replot();
+        const QList<chart::LegendRow> after = chart.legendRows();
+        QCOMPARE(after.size(), std::min<qsizetype>(fit, count + 1));
+        QCOMPARE(after.back().rest, beyond >= 0);
+        if (beyond >= 0)
+            QCOMPARE(after.back().text, QStringLiteral("… %1 more").arg(beyond + 2));
+        QCOMPARE(after.mid(0, after.size() - 1), rows.mid(0, after.size() - 1));
+    }
+
+    // Series that do not all fit: the last row says how many more there are.
+    void legendOfMoreSeriesThanFit() {
+        TChart chart;
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        new TLineSeries(&chart, "Series1", clRed);
+        new TLineSeries(&chart, "Series2", clGreen);
+        new TLineSeries(&chart, "Series3", clYellow);
+        QList<chart::LegendRow> rows;
+        for (int height = 250; height > 20 && rows.size() != 2; --height) {
+            chart.resize(400, height);
+            chart.replot();
+            rows = chart.legendRows();
+        }
+        QCOMPARE(rows, (QList<chart::LegendRow>{{"Series1", clRed}, {"… 2 more", 0, true}}));
     }
 
     // A full legend of points keeps its rows while points come after the last, and shows the
@@ -226,16 +278,23 @@ private slots:
         }
         const QList<chart::LegendRow> full = chart.legendRows();
         QVERIFY(full.size() > 3 && full.size() < 40);
+        const auto rest = [](qsizetype left) {
+            return chart::LegendRow{QStringLiteral("… %1 more").arg(left), 0, true};
+        };
+        QCOMPARE(full.back(), rest(40 - (full.size() - 1)));
         const model::RunPoint after[] = {{41, 7}, {42, 8}};
         series->addPoints(after, clBlue);
         chart.replot();
-        QCOMPARE(chart.legendRows(), full);
+        QList<chart::LegendRow> expected = full;
+        expected.back() = rest(42 - (full.size() - 1));
+        QCOMPARE(chart.legendRows(), expected);
         const model::RunPoint before[] = {{0.5, 99}, {43, 9}};
         series->addPoints(before, clYellow);
         chart.replot();
-        QList<chart::LegendRow> expected = full;
         expected.prepend({"99", clYellow});
         expected.removeLast();
+        expected.removeLast();
+        expected.append(rest(44 - (full.size() - 1)));
         QCOMPARE(chart.legendRows(), expected);
     }
 

@@ -257,7 +257,7 @@ void TChart::applyStyle(unsigned changes) {
     style.applyTo(*this, *title_);
     title_->setBackdrop(style.background());
     title_->styleChanged();
-    legend_->styleChanged();
+    legend_->setStyle(style);
     style_ = style;
 }
 
@@ -367,22 +367,28 @@ int TChart::legendRowsThatFit() const {
 }
 
 void TChart::updateLegend(unsigned changes) {
-    const int fit = frame_.legendRoom;
-    QList<chart::LegendRow> rows;
-    if (series_.size() >= 2) {
-        for (const auto& s : series_) {
-            if (rows.size() >= fit)
-                break;
-            rows.append({s->name(), s->seriesColor()});
-        }
-    } else if (series_.size() == 1) {
-        const TLineSeries& s = *series_.front();
-        const std::size_t shown = std::min(s.count(), static_cast<std::size_t>(fit));
-        // Points appended after the last leave the first ones as they were: the rows stay.
-        if (!(changes & (FrameInputs::Rewritten | FrameInputs::Locale)) &&
-            static_cast<std::size_t>(legend_->rowCount()) == shown)
-            return;
+    // A row per series when there are several, else per point. Rows that do not all fit leave
+    // the last place to a row that counts the others.
+    const bool ofSeries = series_.size() >= 2;
+    const std::size_t entries = ofSeries          ? series_.size()
+                                : series_.empty() ? 0
+                                                  : series_[0]->count();
+    const auto fit = static_cast<std::size_t>(std::max(0, frame_.legendRoom));
+    const bool cut = entries > fit && fit > 0;
+    const std::size_t shown = cut ? fit - 1 : std::min(entries, fit);
+    QList<chart::LegendRow> rows = legend_->rows();
+    if (!rows.isEmpty() && rows.back().rest)
+        rows.removeLast();
+    if (ofSeries) {
+        rows.clear();
+        for (std::size_t i = 0; i < shown; ++i)
+            rows.append({series_[i]->name(), series_[i]->seriesColor()});
+    } else if ((changes & (FrameInputs::Rewritten | FrameInputs::Locale)) ||
+               static_cast<std::size_t>(rows.size()) != shown) {
+        // Points appended after the last leave the first ones as they were: those rows stay.
+        rows.clear();
         for (std::size_t i = 0; i < shown; ++i) {
+            const TLineSeries& s = *series_.front();
             QString text = valueText(s.yValue(i));
             const QString label = s.label(i);
             if (!label.isEmpty())
@@ -390,6 +396,8 @@ void TChart::updateLegend(unsigned changes) {
             rows.append({text, s.color(i)});
         }
     }
+    if (cut)
+        rows.append({tr("… %Ln more", nullptr, static_cast<int>(entries - shown)), 0, true});
     // An empty legend would still draw its frame, so it is hidden until it has a row.
     legend->setVisible(!rows.isEmpty());
     legend_->setRows(rows);

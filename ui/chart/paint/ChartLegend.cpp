@@ -7,16 +7,52 @@
 namespace chart {
 
 void ChartLegend::setRows(const QList<LegendRow>& rows) {
-    if (rows == this->rows())
+    // The rows that stay as they are; when a run goes on, only the count of the rest changes.
+    int same = 0;
+    while (same < itemCount() && same < rows.size()) {
+        const auto* shown = dynamic_cast<const LegendRowItem*>(item(same));
+        if (shown == nullptr || !(shown->row() == rows[same]))
+            break;
+        ++same;
+    }
+    if (same == itemCount() && same == rows.size())
         return;
     copy_.forget();
-    clearItems();
+    while (itemCount() > same)
+        removeItem(itemCount() - 1);
     QCPLayer* hidden = rowsLayer();
-    for (const LegendRow& row : rows) {
-        auto* item = new LegendRowItem(this, row);
+    for (int i = same; i < rows.size(); ++i) {
+        auto* item = new LegendRowItem(this, rows[i]);
         addItem(item);
         item->setLayer(hidden);
     }
+    chooseColours();
+}
+
+void ChartLegend::setStyle(const ChartStyle& style) {
+    base_ = style.legendBackground();
+    text_ = style.text();
+    copy_.forget();
+    chooseColours();
+}
+
+void ChartLegend::chooseColours() {
+    QList<QColor> colours;
+    for (int i = 0; i < itemCount(); ++i)
+        if (const auto* row = dynamic_cast<const LegendRowItem*>(item(i)); row && !row->row().rest)
+            colours.append(row->textColour());
+    const QColor background = ChartStyle::backgroundFor(base_, colours);
+    setBrush(background);
+    setTextColor(ChartStyle::readable(text_, background));
+    for (int i = 0; i < itemCount(); ++i)
+        if (auto* row = dynamic_cast<LegendRowItem*>(item(i))) {
+            const QColor colour = row->textColour();
+            // A ring of black or white, whichever the text reads on better: one of them always
+            // serves, so no row needs a plate of its own. The ring's blended outer edge is
+            // lighter (darker) than it; the full colour keeps the glyphs' own edge above 4.5:1.
+            row->setHalo(ChartStyle::reads(colour, background) ? QColor()
+                                                               : ChartStyle::strongest(colour));
+        }
 }
 
 QList<LegendRow> ChartLegend::rows() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace chart {
 
@@ -27,6 +28,10 @@ QColor mix(const QColor& a, const QColor& b, double share) {
                             static_cast<float>(x.blueF() * share + y.blueF() * (1 - share)));
 }
 
+double ratio(double la, double lb) {
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QColor opaque(QColor c) {
     c.setAlpha(255);
     return c;
@@ -35,16 +40,63 @@ QColor opaque(QColor c) {
 } // namespace
 
 double ChartStyle::contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ratio(luminance(a), luminance(b));
+}
+
+bool ChartStyle::reads(const QColor& text, const QColor& background) {
+    return contrast(text, background) >= kMinTextContrast;
+}
+
+QColor ChartStyle::backgroundFor(const QColor& base, const QList<QColor>& texts) {
+    // Each colour once, with the number of texts in it: a legend of points has few colours.
+    QList<std::pair<double, int>> luminances;
+    for (const QColor& text : texts) {
+        const double l = luminance(text);
+        const auto same = std::find_if(luminances.begin(), luminances.end(),
+                                       [l](const auto& e) { return e.first == l; });
+        if (same == luminances.end())
+            luminances.append({l, 1});
+        else
+            ++same->second;
+    }
+    const auto reading = [&luminances](const QColor& background) {
+        const double lb = luminance(background);
+        int count = 0;
+        for (const auto& [l, n] : luminances)
+            if (ratio(l, lb) >= kMinTextContrast)
+                count += n;
+        return count;
+    };
+    // The most texts reading, then the fewest steps away from `base`.
+    const QColor start = opaque(base);
+    const int total = static_cast<int>(texts.size());
+    QColor best = start;
+    int bestCount = reading(start);
+    int bestStep = 0;
+    constexpr int kSteps = 255;
+    for (const QColor end : {QColor(Qt::black), QColor(Qt::white)})
+        for (int step = 1; step <= kSteps; ++step) {
+            if (bestCount == total && (bestStep == 0 || step >= bestStep))
+                break;
+            // In the eight bits a channel is painted in.
+            const QColor shade = QColor::fromRgb(mix(end, start, double(step) / kSteps).rgb());
+            const int count = reading(shade);
+            if (count > bestCount || (count == bestCount && step < bestStep)) {
+                best = shade;
+                bestCount = count;
+                bestStep = step;
+            }
+        }
+    return best;
+}
+
+QColor ChartStyle::strongest(const QColor& colour) {
+    return contrast(Qt::black, colour) >= contrast(Qt::white, colour) ? QColor(Qt::black)
+                                                                      : QColor(Qt::white);
 }
 
 QColor ChartStyle::readable(const QColor& preferred, const QColor& background) {
-    if (contrast(preferred, background) >= kMinTextContrast)
-        return preferred;
-    return contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
-                                                                              : QColor(Qt::white);
+    return reads(preferred, background) ? preferred : strongest(background);
 }
 
 QColor ChartStyle::toQColor(TColor colour) {
@@ -84,9 +136,7 @@ void ChartStyle::applyTo(QCustomPlot& plot, QCPTextElement& title) const {
         axis->grid()->setSubGridPen(pen(grid_, Qt::DotLine));
         axis->grid()->setZeroLinePen(pen(grid_));
     }
-    plot.legend->setBrush(legendBackground_);
     plot.legend->setBorderPen(pen(legendFrame_));
-    plot.legend->setTextColor(readable(text_, legendBackground_));
     QColor band = highlight_;
     band.setAlpha(60);
     plot.selectionRect()->setPen(pen(highlight_, Qt::DashLine));

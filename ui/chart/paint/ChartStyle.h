@@ -6,6 +6,7 @@
 #include "TColor.h"
 
 #include <QColor>
+#include <QList>
 #include <QPalette>
 #include <qcustomplot.h>
 
@@ -17,9 +18,16 @@ public:
 
     // WCAG contrast ratio of two colours, 1 to 21.
     static double contrast(const QColor& a, const QColor& b);
+    // Whether text in this colour reads on this background: 4.5:1 or more.
+    static bool reads(const QColor& text, const QColor& background);
+    // Black or white, whichever contrasts more with `colour`: at least 4.58:1.
+    static QColor strongest(const QColor& colour);
     // `preferred` if it reaches 4.5:1 against `background`, else black or white, whichever
     // contrasts more.
     static QColor readable(const QColor& preferred, const QColor& background);
+    // The shade of `base` nearest to it on which the most of `texts` read: `base` itself when
+    // all of them read on it. Shades run from `base` to black and to white.
+    static QColor backgroundFor(const QColor& base, const QList<QColor>& texts);
     // A series' or a point's colour (0xRRGGBB), opaque.
     static QColor toQColor(TColor colour);
     // A line one logical pixel wide, in whole device pixels so that it stays crisp.
@@ -38,7 +46,8 @@ public:
     // A cosmetic pen of the style's line width.
     QPen pen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) const;
 
-    // Colours the plot's background, title, axes, grids, legend frame and zoom band.
+    // Colours the plot's background, title, axes, grids, legend frame and zoom band; the
+    // legend's background and text follow its rows (ChartLegend::setStyle).
     void applyTo(QCustomPlot& plot, QCPTextElement& title) const;
 
     bool operator==(const ChartStyle&) const = default;

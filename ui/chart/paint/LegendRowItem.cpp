@@ -11,8 +11,9 @@ namespace chart {
 namespace {
 
 const QMargins kRowMargins(6, 1, 6, 1);
-constexpr double kMinContrast = 4.5;
-constexpr int kPlatePadding = 2;
+// The halo: the glyphs drawn again one pixel off in each of eight directions, under the text.
+constexpr QPointF kHaloOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                    {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
 
 } // namespace
 
@@ -55,30 +56,32 @@ void LegendRowItem::draw(QCPPainter* painter) {
     drawRow(painter);
 }
 
+QColor LegendRowItem::textColour() const {
+    return row_.rest ? mParentLegend->textColor() : ChartStyle::toQColor(row_.colour);
+}
+
 void LegendRowItem::drawRow(QCPPainter* painter) const {
-    const QColor colour = ChartStyle::toQColor(row_.colour);
+    const QColor colour = textColour();
     const QSize icon = mParentLegend->iconSize();
-    const QRect iconRect(QPoint(mRect.left(), mRect.center().y() - icon.height() / 2), icon);
-    painter->setPen(QPen(colour, 2));
-    painter->drawLine(QLineF(iconRect.left(), iconRect.center().y() + 0.5, iconRect.right(),
-                             iconRect.center().y() + 0.5));
+    if (!row_.rest) {
+        const QRect iconRect(QPoint(mRect.left(), mRect.center().y() - icon.height() / 2), icon);
+        painter->setPen(QPen(colour, 2));
+        painter->drawLine(QLineF(iconRect.left(), iconRect.center().y() + 0.5, iconRect.right(),
+                                 iconRect.center().y() + 0.5));
+    }
     painter->setFont(mFont);
     const QRect textRect(mRect.left() + icon.width() + mParentLegend->iconTextPadding(),
                          mRect.top(), mRect.width(), mRect.height());
-    // The row keeps its colour; where that colour is hard to read on the legend's background
-    // (yellow or red on white, blue on a dark theme), the text gets a plate it reads on.
-    const QColor background = mParentLegend->brush().color();
-    if (ChartStyle::contrast(colour, background) < kMinContrast) {
-        const QColor plate = ChartStyle::readable(background, colour);
-        painter->fillRect(QRect(textRect.left() - kPlatePadding, mRect.top(),
-                                textWidth_ + 2 * kPlatePadding, mRect.height()),
-                          ChartStyle::contrast(plate, colour) >= kMinContrast ? plate
-                                                                              : QColor(Qt::black));
+    // Centred on the row as a single line of text is.
+    const QPointF at(textRect.left(),
+                     textRect.top() + (textRect.height() - QFontMetricsF(mFont).height()) / 2);
+    if (halo_.isValid()) {
+        painter->setPen(halo_);
+        for (const QPointF& offset : kHaloOffsets)
+            painter->drawStaticText(at + offset, text_);
     }
     painter->setPen(colour);
-    // Centred on the row as a single line of text is.
-    const double top = textRect.top() + (textRect.height() - QFontMetricsF(mFont).height()) / 2;
-    painter->drawStaticText(QPointF(textRect.left(), top), text_);
+    painter->drawStaticText(at, text_);
 }
 
 } // namespace chart

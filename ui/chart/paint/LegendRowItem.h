@@ -1,5 +1,6 @@
-// A legend row of a chart: a short line and a text, both in the row's colour. Rows stand for a
-// series or for a single point, which the chart library's own items cannot. Their legend
+// A legend row of a chart: a short line and a text, both in the row's colour, the text ringed by
+// a one-pixel halo where the legend gives it one. Rows stand for a series or for a single point,
+// which the chart library's own items cannot, or count the rows that did not fit. Their legend
 // (ChartLegend) draws them.
 #pragma once
 
@@ -16,6 +17,13 @@ public:
     LegendRowItem(QCPLegend* legend, LegendRow row);
 
     const LegendRow& row() const { return row_; }
+    // The colour the row's text is drawn in: its own, or the legend's for the rest row.
+    QColor textColour() const;
+
+    // The colour of a one-pixel ring around the text's glyphs, which it reads on where the
+    // legend's background is too close to it; none (invalid) by default.
+    QColor halo() const { return halo_; }
+    void setHalo(const QColor& halo) { halo_ = halo; }
     QSize minimumOuterSizeHint() const override;
 
     // Height of one row in this legend, margins included.
@@ -41,6 +49,7 @@ private:
     int height_ = 0;
     // Laid out once and drawn from its glyphs whenever the row is drawn.
     QStaticText text_;
+    QColor halo_;
 };
 
 } // namespace chart
