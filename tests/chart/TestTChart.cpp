@@ -317,7 +317,7 @@ private slots:
     }
 
     // The title and the legend's rows, copied from their images on screen, show the pixels that
-    // drawing them gives: in light and dark themes, at both scales, with plates behind
+    // drawing them gives: in light and dark themes, at both scales, with halos around
     // hard-to-read colours, and again after they move, the caption changes, the chart widens by
     // even and odd steps, the rows change colour in place, the theme changes under what was
     // drawn, and the chart gets too narrow for its caption.

@@ -379,7 +379,7 @@ void TChart::updateLegend(unsigned changes) {
     QList<chart::LegendRow> rows = legend_->rows();
     if (!rows.isEmpty() && rows.back().rest)
         rows.removeLast();
-    if (ofSeries) {
+    if (ofSeries || series_.empty()) {
         rows.clear();
         for (std::size_t i = 0; i < shown; ++i)
             rows.append({series_[i]->name(), series_[i]->seriesColor()});
@@ -387,8 +387,8 @@ void TChart::updateLegend(unsigned changes) {
                static_cast<std::size_t>(rows.size()) != shown) {
         // Points appended after the last leave the first ones as they were: those rows stay.
         rows.clear();
+        const TLineSeries& s = *series_.front();
         for (std::size_t i = 0; i < shown; ++i) {
-            const TLineSeries& s = *series_.front();
             QString text = valueText(s.yValue(i));
             const QString label = s.label(i);
             if (!label.isEmpty())

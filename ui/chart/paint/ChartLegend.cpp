@@ -48,8 +48,7 @@ void ChartLegend::chooseColours() {
         if (auto* row = dynamic_cast<LegendRowItem*>(item(i))) {
             const QColor colour = row->textColour();
             // A ring of black or white, whichever the text reads on better: one of them always
-            // serves, so no row needs a plate of its own. The ring's blended outer edge is
-            // lighter (darker) than it; the full colour keeps the glyphs' own edge above 4.5:1.
+            // reaches 4.58:1, so no row needs a plate of its own.
             row->setHalo(ChartStyle::reads(colour, background) ? QColor()
                                                                : ChartStyle::strongest(colour));
         }
