@@ -136,11 +136,13 @@ private:
     FuzzedDataProvider in_;
 };
 
-void expectFull(const SeriesFullError& e, const Model& model) {
+void expectFull(const SeriesFullError& e, const Model& model, std::size_t stored) {
     const std::string text = "A chart holds at most " + std::to_string(model.budget()) +
                              " points per series; the run stopped there";
     if (e.what() != text)
         fail("unexpected message of a full series");
+    if (e.stored() != stored)
+        fail("a full series miscounts the points it kept");
 }
 
 // Adds the block through the batch call and point by point to the model; the batch keeps what
@@ -165,7 +167,7 @@ void addBlock(chart::SeriesData& data, Model& model, const std::vector<model::Ru
     } catch (const SeriesFullError& e) {
         if (fits)
             fail("a block within the budget was refused");
-        expectFull(e, model);
+        expectFull(e, model, added);
     }
     if ((data.revision() != revision) != (added > 0))
         fail("revision does not follow the change");
@@ -201,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             } catch (const SeriesFullError& e) {
                 if (!model.full())
                     fail("refused below the budget");
-                expectFull(e, model);
+                expectFull(e, model, 0);
             }
             if ((data.revision() != revision) != added)
                 fail("revision does not follow the change");

@@ -2,6 +2,7 @@
 #include "SeriesData.h"
 
 #include "ColumnReduction.h"
+#include "PointBudgetError.h"
 #include "SeriesCases.h"
 #include "SeriesFullError.h"
 
@@ -227,6 +228,8 @@ TEST_P(PointBudget, ThrowsWithTheMessageAndKeepsThePointsThatFit) {
         FAIL() << "no SeriesFullError";
     } catch (const SeriesFullError& e) {
         EXPECT_STREQ(e.what(), "A chart holds at most 5 points per series; the run stopped there");
+        // What the call that threw kept: the rest of the budget for a block, none for a point.
+        EXPECT_EQ(e.stored(), c.batched ? c.kept.size() - c.existing.size() : 0u);
     }
     std::vector<double> kept;
     for (std::size_t i = 0; i < data.size(); ++i)
@@ -237,9 +240,10 @@ TEST_P(PointBudget, ThrowsWithTheMessageAndKeepsThePointsThatFit) {
 INSTANTIATE_TEST_SUITE_P(Cases, PointBudget, testing::ValuesIn(kBudgetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PointBudget, IsAModelRunErrorSoTheWindowShowsIt) {
+// A run's record tells a full chart from an error by this base class.
+TEST(PointBudget, IsAModelPointBudgetErrorSoTheRunEndsWithTheBudget) {
     SeriesData data(0);
-    EXPECT_THROW(data.add(1, 1, {}, kOld), model::RunError);
+    EXPECT_THROW(data.add(1, 1, {}, kOld), model::PointBudgetError);
 }
 
 // Clearing in each state the list can be in: settled, with a run pending a merge, with labels,

@@ -38,7 +38,7 @@ private slots:
         QCOMPARE(translations.hasProgramTexts(), russian);
         if (russian)
             QVERIFY(translations.hasQtTexts());
-        QCOMPARE(SeriesFullError(5).what(),
+        QCOMPARE(SeriesFullError(5, 0).what(),
                  russian ? std::string("График вмещает не более 5 точек в серии; расчёт "
                                        "остановлен на этом месте")
                          : std::string("A chart holds at most 5 points per series; the run "

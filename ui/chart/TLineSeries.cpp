@@ -15,18 +15,18 @@ std::size_t TLineSeries::addPoint(double x, double y, std::string_view label, TC
         const std::size_t position = data_.add(x, y, label, colour);
         owner_.seriesChanged(*this);
         return position;
-    } catch (const SeriesFullError&) {
+    } catch (const SeriesFullError& e) {
         owner_.seriesChanged(*this);
-        full();
+        full(e.stored());
     }
 }
 
 void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colour) {
     try {
         data_.add(points, colour);
-    } catch (const SeriesFullError&) {
+    } catch (const SeriesFullError& e) {
         owner_.seriesChanged(*this);
-        full();
+        full(e.stored());
     }
     owner_.seriesChanged(*this);
 }
@@ -41,10 +41,11 @@ QString TLineSeries::label(std::size_t i) const {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TLineSeries::full() {
+void TLineSeries::full(std::size_t stored) {
     throw SeriesFullError(tr("The chart “%1” holds at most %2 points per series; the run stopped "
                              "there. Clearing the chart (right click, Clear chart) lets runs go on")
                               .arg(owner_.caption())
                               .arg(QLocale().toString(static_cast<qulonglong>(kMaxPoints)))
-                              .toStdString());
+                              .toStdString(),
+                          stored);
 }

@@ -50,7 +50,8 @@ public:
     const chart::SeriesData& data() const { return data_; }
 
 private:
-    [[noreturn]] void full();
+    // Throws SeriesFullError with `stored` points of the block in hand kept.
+    [[noreturn]] void full(std::size_t stored);
 
     chart::SeriesOwner& owner_;
     QString name_;

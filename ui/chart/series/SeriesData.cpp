@@ -43,7 +43,7 @@ SeriesData::SeriesData(std::size_t maxPoints)
 std::size_t SeriesData::add(double x, double y, std::string_view label, TColor colour) {
     checkX(x);
     if (size() >= maxPoints_)
-        throw SeriesFullError(maxPoints_);
+        throw SeriesFullError(maxPoints_, 0);
     std::size_t position;
     if (!label.empty()) {
         position = insertLabelled(x, y, label, colour);
@@ -103,7 +103,7 @@ void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
         ++revision_;
     }
     if (fit < points.size())
-        throw SeriesFullError(maxPoints_);
+        throw SeriesFullError(maxPoints_, fit);
 }
 
 void SeriesData::clear() noexcept {
