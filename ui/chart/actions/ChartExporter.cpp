@@ -1,7 +1,9 @@
 #include "ChartExporter.h"
 
+#include "PdfSubject.h"
 #include "TChart.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
@@ -60,10 +62,14 @@ QPixmap ChartExporter::pixmap(TChart& chart) {
     return pixmap;
 }
 
-bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
+bool ChartExporter::write(TChart& chart, Format format, QIODevice& out, const Metadata& metadata) {
     switch (format) {
     case Format::Png: {
         QImageWriter writer(&out, "png");
+        if (!metadata.title.isEmpty())
+            writer.setText(QStringLiteral("Title"), metadata.title);
+        if (!metadata.description.isEmpty())
+            writer.setText(QStringLiteral("Description"), metadata.description);
         return writer.write(pixmap(chart).toImage());
     }
     case Format::Svg: {
@@ -72,20 +78,37 @@ bool ChartExporter::write(TChart& chart, Format format, QIODevice& out) {
         svg.setOutputDevice(&out);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(), size));
-        svg.setTitle(chart.caption());
+        svg.setTitle(metadata.title);
+        svg.setDescription(metadata.description);
         return paint(chart, svg, size);
     }
     case Format::Pdf: {
         const QSize size = prepared(chart);
-        // At the screen's resolution a unit is a pixel and fonts come out as large as on the
-        // screen; the page is the chart's size.
-        const int dpi = chart.logicalDpiX();
-        QPdfWriter pdf(&out);
-        pdf.setResolution(dpi);
-        pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / dpi, QPageSize::Point));
-        pdf.setPageMargins(QMarginsF());
-        pdf.setTitle(chart.caption());
-        return paint(chart, pdf, size);
+        // The subject is added to the finished file, so the file is made in memory first; a
+        // chart's page is small, as its curves are drawn a pixel column at a time.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            // At the screen's resolution a unit is a pixel and fonts come out as large as on the
+            // screen; the page is the chart's size.
+            const int dpi = chart.logicalDpiX();
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(dpi);
+            pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / dpi, QPageSize::Point));
+            pdf.setPageMargins(QMarginsF());
+            pdf.setTitle(metadata.title);
+            if (!paint(chart, pdf, size))
+                return false;
+        }
+        QByteArray bytes = buffer.data();
+        if (!metadata.description.isEmpty()) {
+            std::optional<QByteArray> described =
+                chart::withPdfSubject(bytes, metadata.description);
+            if (!described)
+                return false;
+            bytes = std::move(*described);
+        }
+        return out.write(bytes) == bytes.size();
     }
     }
     return false;

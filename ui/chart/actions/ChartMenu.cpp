@@ -4,6 +4,8 @@
 #include "CsvExport.h"
 #include "SafeFileWriter.h"
 #include "TChart.h"
+#include "TLineSeries.h"
+#include "WindowRuns.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,11 @@ namespace {
 
 ChartMenu::FileChooser& fileChooser() {
     static ChartMenu::FileChooser chooser;
+    return chooser;
+}
+
+ChartMenu::OpenChooser& openChooser() {
+    static ChartMenu::OpenChooser chooser;
     return chooser;
 }
 
@@ -60,6 +67,17 @@ QString dialogChoose(QWidget* parent, const QString& title, const QString& propo
     return dialog.selectedFiles().constFirst();
 }
 
+QString dialogOpen(QWidget* parent, const QString& title, const QString& folder,
+                   const QStringList& filters) {
+    QFileDialog dialog(parent, title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 bool dialogPrint(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
@@ -74,6 +92,23 @@ QString fileNameFor(const TChart* chart, const QString& suffix) {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("chart"));
     return name + QLatin1Char('.') + suffix;
+}
+
+// Where a file dialog starts: the folder of the last file, else the documents folder, else home.
+QString startFolder() {
+    QString folder = lastFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder;
+}
+
+bool holdsPoints(const TChart* chart) {
+    for (int s = 0; s < chart->seriesCount(); ++s)
+        if (chart->series(s)->count() > 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -93,8 +128,11 @@ std::unique_ptr<QMenu> ChartMenu::create(TChart* chart) {
     menu->setObjectName(QStringLiteral("ChartMenu"));
     menu->setTitle(chart->caption());
     menu->setWindowTitle(chart->caption()); // the menu's name to a screen reader
+    const bool windowRuns = WindowRuns::of(chart) != nullptr;
     for (const Action action : kActions) {
-        if (action == Action::CopyImage || action == Action::ClearChart)
+        if (isWindowAction(action) && !windowRuns)
+            continue;
+        if (action == Action::CopyImage || action == Action::Runs || action == Action::ClearChart)
             menu->addSeparator();
         QAction* item = menu->addAction(text(action));
         item->setShortcut(shortcut(action));
@@ -135,6 +173,14 @@ QString ChartMenu::text(Action action) {
         return tr("Export data…");
     case Action::Print:
         return tr("Print…");
+    case Action::Runs:
+        return tr("Runs…");
+    case Action::ExportRuns:
+        return tr("Export runs…");
+    case Action::SaveSession:
+        return tr("Save session…");
+    case Action::OpenSession:
+        return tr("Open session…");
     case Action::ClearChart:
         return tr("Clear chart");
     case Action::ClearAll:
@@ -155,6 +201,14 @@ QKeySequence ChartMenu::shortcut(Action action) {
         return QKeySequence(Qt::CTRL | Qt::Key_E);
     case Action::Print:
         return QKeySequence(QKeySequence::Print);
+    case Action::Runs:
+        return QKeySequence(Qt::Key_F2);
+    case Action::ExportRuns:
+        return {};
+    case Action::SaveSession:
+        return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    case Action::OpenSession:
+        return QKeySequence(QKeySequence::Open);
     case Action::ClearChart:
         return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete);
     case Action::ClearAll:
@@ -163,8 +217,17 @@ QKeySequence ChartMenu::shortcut(Action action) {
     return {};
 }
 
+bool ChartMenu::isWindowAction(Action action) {
+    return action == Action::Runs || action == Action::ExportRuns ||
+           action == Action::SaveSession || action == Action::OpenSession;
+}
+
 void ChartMenu::setFileChooser(FileChooser chooser) {
     fileChooser() = std::move(chooser);
+}
+
+void ChartMenu::setOpenChooser(OpenChooser chooser) {
+    openChooser() = std::move(chooser);
 }
 
 void ChartMenu::setPrintChooser(PrintChooser chooser) {
@@ -188,30 +251,91 @@ void ChartMenu::perform(Action action, TChart* chart) {
     case Action::Print:
         print(chart);
         break;
+    case Action::Runs:
+    case Action::ExportRuns:
+    case Action::SaveSession:
+    case Action::OpenSession:
+        if (WindowRuns* runs = WindowRuns::of(chart)) {
+            if (action == Action::Runs)
+                runs->showRuns();
+            else if (action == Action::ExportRuns)
+                runs->exportRuns();
+            else if (action == Action::SaveSession)
+                runs->saveSession();
+            else
+                runs->openSession();
+        }
+        break;
     case Action::ClearChart:
-        chart->clear();
+        clear(chart, false);
         break;
     case Action::ClearAll:
-        for (TChart* each : chart->window()->findChildren<TChart*>())
-            each->clear();
+        clear(chart, true);
         break;
     }
 }
 
-QString ChartMenu::choose(TChart* chart, const QString& title, const QString& suffix,
-                          const QStringList& filters, QString* selected) {
-    QString folder = lastFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString proposed = QDir(folder).filePath(fileNameFor(chart, suffix));
+void ChartMenu::clear(TChart* chart, bool all) {
+    const QList<TChart*> charts = all ? chart->window()->findChildren<TChart*>() : QList{chart};
+    if (std::any_of(charts.begin(), charts.end(), holdsPoints)) {
+        const bool discard =
+            all ? confirmDiscard(chart->window(), text(Action::ClearAll), tr("Clear all charts?"),
+                                 tr("The points of every run are discarded, and the runs are "
+                                    "numbered from 1 again."))
+                : confirmDiscard(chart->window(), text(Action::ClearChart),
+                                 tr("Clear the chart “%1”?").arg(chart->caption()),
+                                 tr("Its points are discarded; the other charts keep theirs."));
+        if (!discard)
+            return;
+    }
+    for (TChart* each : charts)
+        each->clear();
+    if (WindowRuns* runs = WindowRuns::of(chart)) {
+        if (all)
+            runs->allChartsCleared();
+        else
+            runs->chartCleared(*chart);
+    }
+}
+
+bool ChartMenu::confirmDiscard(QWidget* window, const QString& title, const QString& question,
+                               const QString& detail) {
+    QMessageBox box(QMessageBox::Question, title, QString(),
+                    QMessageBox::Discard | QMessageBox::Cancel, window);
+    box.setObjectName(QStringLiteral("DiscardQuestion"));
+    box.setTextFormat(Qt::PlainText); // a caption is shown as it stands
+    box.setText(question);
+    box.setInformativeText(detail);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+QString ChartMenu::chooseFileToWrite(QWidget* window, const QString& title, const QString& fileName,
+                                     const QStringList& filters, QString* selected) {
+    const QString proposed = QDir(startFolder()).filePath(fileName);
     const FileChooser& chooser = fileChooser();
-    QString file = chooser ? chooser(chart->window(), title, proposed, filters, selected)
-                           : dialogChoose(chart->window(), title, proposed, filters, selected);
+    QString file = chooser ? chooser(window, title, proposed, filters, selected)
+                           : dialogChoose(window, title, proposed, filters, selected);
     if (!file.isEmpty())
         lastFolder() = QFileInfo(file).absolutePath();
     return file;
+}
+
+QString ChartMenu::chooseFileToRead(QWidget* window, const QString& title,
+                                    const QStringList& filters) {
+    const OpenChooser& chooser = openChooser();
+    QString file = chooser ? chooser(window, title, startFolder(), filters)
+                           : dialogOpen(window, title, startFolder(), filters);
+    if (!file.isEmpty())
+        lastFolder() = QFileInfo(file).absolutePath();
+    return file;
+}
+
+QString ChartMenu::choose(TChart* chart, const QString& title, const QString& suffix,
+                          const QStringList& filters, QString* selected) {
+    return chooseFileToWrite(chart->window(), title, fileNameFor(chart, suffix), filters, selected);
 }
 
 void ChartMenu::saveImage(TChart* chart) {
@@ -228,8 +352,12 @@ void ChartMenu::saveImage(TChart* chart) {
         format = static_cast<ChartExporter::Format>(index);
         file += QLatin1Char('.') + ChartExporter::suffix(*format);
     }
-    chart::writeFileSafely(chart->window(), file, [chart, format](QIODevice& out) {
-        return ChartExporter::write(*chart, *format, out);
+    // The picture says which chart it is and which runs made its points.
+    ChartExporter::Metadata metadata{chart->caption(), QString()};
+    if (const WindowRuns* runs = WindowRuns::of(chart))
+        metadata.description = runs->runsShownIn(*chart);
+    chart::writeFileSafely(chart->window(), file, [chart, format, metadata](QIODevice& out) {
+        return ChartExporter::write(*chart, *format, out, metadata);
     });
 }
 
