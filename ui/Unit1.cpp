@@ -1,13 +1,12 @@
 #include "Unit1.h"
 
 #include "ChartMenu.h"
-#include "ContaminationRun.h"
-#include "ConversionError.h"
-#include "EditFieldTexts.h"
 #include "FormAccessible.h"
 #include "LongRunMonitor.h"
 #include "LongTextEdits.h"
 #include "OutOfMemory.h"
+#include "RunError.h"
+#include "SessionFormat.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -29,6 +28,8 @@
 #include <QWindow>
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -62,6 +63,9 @@ TForm1::TForm1(QWidget* parent)
     ui_->Chart3->setCaption(ui_->Label7->text());
     for (TChart* chart : {ui_->Chart1, ui_->Chart2, ui_->Chart3})
         new ChartMenu(chart);
+    // The charts of the soluble, suspended and total phases, in run order.
+    runs_ = new RunActions(this, {ui_->Chart2, ui_->Chart3, ui_->Chart1},
+                           [this](const RunActions::Body& body) { return runBusy(body); });
     new WindowShortcuts(this);
     new WheelScrollLatch(ui_->ScrollArea, {ui_->Chart1, ui_->Chart2, ui_->Chart3});
 
@@ -101,24 +105,30 @@ void TForm1::Button1Click() {
         if (!TApplication::takeMemoryReserve())
             throw OutOfMemory(tr("Not enough memory to start a run. Clearing a chart (right "
                                  "click, Clear chart) gives memory back"));
-        try {
-            const EditFieldTexts fields({edits[0], edits[1], edits[2], edits[3], edits[4]});
-            LongRunMonitor monitor(this, progressDelayMs_);
-            model::ContaminationRun run(fields, *ui_->Chart2->series(0), *ui_->Chart3->series(0),
-                                        *ui_->Chart1->series(0));
-            run.run([this, &monitor](const model::RunProgress& progress) {
-                return monitor(progress) && !closePending_;
-            });
-        } catch (const model::ConversionError& error) {
-            if (const std::optional<model::Field> field = error.field())
-                faulty = edits[static_cast<std::size_t>(*field)];
-            throw;
-        } catch (const std::bad_alloc&) {
-            // As a run that reaches a chart's point budget: what it added stays.
-            throw OutOfMemory(tr("Not enough memory to go on with the run; it stopped there and "
-                                 "the charts keep the points it added. Clearing a chart (right "
-                                 "click, Clear chart) gives memory back"));
-        }
+        // Nothing else changes the fields while the run is on, so the texts read once are those
+        // the run would read at every moment it needs them.
+        std::array<std::string, 5> texts;
+        for (std::size_t k = 0; k < edits.size(); ++k)
+            texts[k] = edits[k]->text().toStdString();
+        const model::RunRecord record = [&] {
+            try {
+                LongRunMonitor monitor(this, progressDelayMs_);
+                model::RunOptions options;
+                options.hook = progressHook(monitor);
+                return runs_->run(runs_->log().nextNumber(), texts, options);
+            } catch (const std::bad_alloc&) {
+                // As a run that reaches a chart's point budget: what it added stays, and so does
+                // its record.
+                throw OutOfMemory(tr("Not enough memory to go on with the run; it stopped there "
+                                     "and the charts keep the points it added. Clearing a chart "
+                                     "(right click, Clear chart) gives memory back"));
+            }
+        }();
+        if (record.field)
+            faulty = edits[static_cast<std::size_t>(*record.field)];
+        // The run's error gets the error box, as any error that leaves a handler does.
+        if (model::session::hasMessage(record.outcome))
+            throw model::RunError(record.message);
     });
     busy_ = false;
     if (closePending_) {
@@ -138,6 +148,32 @@ void TForm1::Button1Click() {
     } else if (focus && focus->window() == this) {
         focus->setFocus(Qt::OtherFocusReason);
     }
+}
+
+model::ProgressHook TForm1::progressHook(LongRunMonitor& monitor) {
+    return [this, &monitor](const model::RunProgress& progress) {
+        return monitor(progress) && !closePending_;
+    };
+}
+
+bool TForm1::runBusy(const RunActions::Body& body) {
+    if (busy_)
+        return false;
+    busy_ = true;
+    TApplication::handleExceptions([&] {
+        LongRunMonitor monitor(this, progressDelayMs_);
+        body(progressHook(monitor));
+    });
+    busy_ = false;
+    if (closePending_) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void TForm1::openSessionWhenShown(const QString& file) {
+    sessionAtShow_ = file;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -160,6 +196,11 @@ void TForm1::showEvent(QShowEvent* event) {
         sinceShown_.start();
         fitFrame();
         frameWatch_.start();
+        // Once the window is up, so that what the opening says shows over it.
+        if (!sessionAtShow_.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                runs_->openSessionFile(std::exchange(sessionAtShow_, QString()));
+            });
     }
 }
 

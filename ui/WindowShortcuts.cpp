@@ -17,7 +17,8 @@ WindowShortcuts::WindowShortcuts(QWidget* window) : QObject(window), window_(win
         connect(shortcut, &QShortcut::activated, this, handler);
     };
     for (const ChartMenu::Action action : ChartMenu::kActions)
-        add(ChartMenu::shortcut(action), [this, action] { trigger(action); });
+        if (!ChartMenu::shortcut(action).isEmpty())
+            add(ChartMenu::shortcut(action), [this, action] { trigger(action); });
     add(menuKey(), &WindowShortcuts::openChartMenu);
     add(QKeySequence(Qt::SHIFT | Qt::Key_F10), &WindowShortcuts::openChartMenu);
     add(QKeySequence(QKeySequence::Quit), [this] { window_->close(); });
@@ -44,7 +45,12 @@ TChart* WindowShortcuts::chartUnderMouse() const {
 }
 
 void WindowShortcuts::trigger(ChartMenu::Action action) {
-    if (TChart* chart = chartUnderMouse()) {
+    if (ChartMenu::isWindowAction(action)) {
+        // About the window's runs: any chart of the window leads to them.
+        const QList<TChart*> charts = chartsOf(window_);
+        if (!charts.isEmpty())
+            ChartMenu::perform(action, charts.front());
+    } else if (TChart* chart = chartUnderMouse()) {
         ChartMenu::perform(action, chart);
     } else if (action == ChartMenu::Action::ClearAll) {
         const QList<TChart*> charts = chartsOf(window_);
@@ -104,8 +110,9 @@ QString WindowShortcuts::helpText() {
     };
     QString keys;
     for (const ChartMenu::Action action : ChartMenu::kActions)
-        keys += row(keyText(ChartMenu::shortcut(action)),
-                    QString(ChartMenu::text(action)).remove(QStringLiteral("…")));
+        if (!ChartMenu::shortcut(action).isEmpty())
+            keys += row(keyText(ChartMenu::shortcut(action)),
+                        QString(ChartMenu::text(action)).remove(QStringLiteral("…")));
     keys += row(keyText(menuKey()) + QStringLiteral(", ") +
                     keyText(QKeySequence(Qt::SHIFT | Qt::Key_F10)),
                 tr("The chart's menu"));

@@ -1,6 +1,7 @@
 // The window's keys. The chart actions (Copy, Save, Print and the rest, with the standard key
 // sequences where there is one) act on the chart under the mouse, or open a menu to choose one;
-// Quit closes the window as its close button does; Help lists the keys and the mouse's use.
+// those about the window's runs (the Runs window, sessions) need no chart. Quit closes the window
+// as its close button does; Help lists the keys and the mouse's use.
 // Shortcuts take no focus, so the Tab cycle of the window stays as it is.
 #pragma once
 

@@ -1,0 +1,55 @@
+// The runs the window made since it started or since all its charts were last cleared, in the
+// order they were made, and what the charts are to show apart: the runs selected in the Runs
+// window and the runs whose points are hidden. The charts read these two and follow their change
+// signals; the log itself only keeps them.
+#pragma once
+
+#include "RunRecord.h"
+
+#include <QObject>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class RunLog : public QObject {
+    Q_OBJECT
+public:
+    using Number = std::uint64_t;
+
+    explicit RunLog(QObject* parent = nullptr);
+
+    const std::vector<model::RunRecord>& records() const { return records_; }
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // The record of a run by its number, or null.
+    const model::RunRecord* find(Number number) const;
+
+    // The number the next run gets: 1 after start-up or a clear, else one past the last run's.
+    Number nextNumber() const { return next_; }
+
+    void append(model::RunRecord record);
+    // Forgets every run, its selection and its hiding; the next run is number 1.
+    void clear();
+
+    // The runs selected in the Runs window, by number in ascending order; none while that window
+    // is closed.
+    const std::vector<Number>& selected() const { return selected_; }
+    void setSelected(std::vector<Number> runs);
+
+    // The runs whose points the charts leave out, by number.
+    const std::set<Number>& hidden() const { return hidden_; }
+    bool isHidden(Number run) const { return hidden_.count(run) > 0; }
+    void setHidden(Number run, bool hidden);
+
+signals:
+    void appended(int row);
+    void cleared();
+    void selectionChanged();
+    void hiddenChanged(quint64 run);
+
+private:
+    std::vector<model::RunRecord> records_;
+    Number next_ = 1;
+    std::vector<Number> selected_;
+    std::set<Number> hidden_;
+};
