@@ -18,12 +18,15 @@ namespace {
 constexpr const char* kProgram = "contamination";
 
 constexpr const char* kHelp =
-    "usage: contamination [Qt options]\n"
+    "usage: contamination [Qt options] [SESSION]\n"
     "\n"
     "Opens the window that models how an initial contamination load declines step by step:\n"
     "type the initial contamination and the parameters C, D, ph and t, press the button, and\n"
     "three charts show the decline of the soluble substances, the suspended particles and the\n"
     "total. The window needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
+    "\n"
+    "SESSION, a session file (.ctm) the window or contamination-run saved, is opened at once:\n"
+    "its runs are made again from their texts.\n"
     "\n"
     "  -h, --help     print this text\n"
     "  -v, --version  print the version and the arithmetic the model computes in\n"
@@ -89,7 +92,8 @@ bool platformNeedsDisplay(const QString& platform) {
 
 } // namespace
 
-std::optional<int> earlyExit(const QStringList& args, std::FILE* out, std::FILE* err) {
+std::optional<int> earlyExit(const QStringList& args, std::FILE* out, std::FILE* err,
+                             QString* session) {
     QCommandLineParser parser;
     // Qt's options are single-dash words (-platform offscreen); so are ours in that mode.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -105,9 +109,11 @@ std::optional<int> earlyExit(const QStringList& args, std::FILE* out, std::FILE*
 
     if (!parser.parse(args))
         return usageError(err, parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(err, QStringLiteral("The program takes no argument, but got '%1'.")
-                                   .arg(parser.positionalArguments().front()));
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1)
+        return usageError(
+            err, QStringLiteral("The program opens one session file, but got '%1' and '%2'.")
+                     .arg(files[0], files[1]));
     if (parser.isSet(help))
         return print(out, err, kHelp);
     if (parser.isSet(version))
@@ -128,6 +134,8 @@ std::optional<int> earlyExit(const QStringList& args, std::FILE* out, std::FILE*
                      kProgram);
         return kExitFailure;
     }
+    if (session != nullptr && !files.isEmpty())
+        *session = files.front();
     return std::nullopt;
 }
 

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int k = 0; k < argc; ++k)
         args << QString::fromLocal8Bit(argv[k]);
-    if (const auto status = commandline::earlyExit(args, stdout, stderr))
+    QString session;
+    if (const auto status = commandline::earlyExit(args, stdout, stderr, &session))
         return *status;
 
     // The name a desktop matches the window to its entry and icon by; WM_CLASS is the
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
         icon.addFile(QStringLiteral(":/icons/%1/contamination.png").arg(size), QSize(size, size));
     application.setWindowIcon(icon);
     application.createForm(Form1);
+    if (!session.isEmpty())
+        Form1->openSessionWhenShown(session);
     return application.run();
 }

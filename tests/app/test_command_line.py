@@ -44,9 +44,11 @@ class CommandLine(unittest.TestCase):
     def test_wrong_arguments_print_one_line_and_exit_2(self):
         for args, why in ((("--bogus",), "Unknown option 'bogus'."),
                           (("-x",), "Unknown option 'x'."),
-                          (("300",), "The program takes no argument, but got '300'."),
+                          (("a.ctm", "300"),
+                           "The program opens one session file, but got 'a.ctm' and '300'."),
                           (("-style",), "Missing value after '-style'."),
-                          (("--help", "extra"), "The program takes no argument, but got 'extra'.")):
+                          (("--help", "a", "b"),
+                           "The program opens one session file, but got 'a' and 'b'.")):
             with self.subTest(args=args):
                 result = run_program(*args)
                 self.assertEqual((result.returncode, result.stdout), (2, ""))

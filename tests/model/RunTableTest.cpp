@@ -1,7 +1,8 @@
 // The run table's rows: texts as they stand, quoted only where CSV needs it, so that a spreadsheet
 // or any CSV reader gets each text back whole.
-#include "PrintableText.h"
 #include "RunTable.h"
+
+#include "PrintableText.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
