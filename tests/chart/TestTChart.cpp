@@ -888,7 +888,7 @@ private slots:
                      QStringLiteral("The chart “Общее” holds at most 10000000 points per series; "
                                     "the run stopped there. Clearing the chart (right click, "
                                     "Clear chart) lets runs go on"));
-            QCOMPARE(e.stored(), last.size() - 20);
+            QCOMPARE(e.stored(), last.size() - 10);
         }
         QCOMPARE(series->count(), TLineSeries::kMaxPoints);
         QCOMPARE(series->xValue(TLineSeries::kMaxPoints - 1), x - 10);

@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     const long start = residentKiB();
     for (int i = 1; i <= boxes; ++i) {
         form.Button1Click();
+        // The window keeps a record of every click's run; forgotten here, so that what grows
+        // is what the boxes leave behind.
+        form.runLog().clear();
         if (i == boxes / 2)
             half = residentKiB();
         if (i % (boxes / 8) == 0)

@@ -46,6 +46,8 @@ MEMORY_WINDOW = 41  # samples a typical size is the median of
 # Positions in the probe's counts: Series1, Series2, Series3 (Chart1), Series4 (Chart2), Series5.
 PHASE_SERIES = {"total": 0, "soluble": 3, "suspended": 4}
 CHART_SERIES = {"Chart1": [0, 1, 2], "Chart2": [3], "Chart3": [4]}
+# The titles of the questions a clear asks while there are points to lose.
+CLEAR_QUESTIONS = "^(Clear chart|Clear all charts)$"
 
 CONVERSION = re.compile(r"'(.*)' is not a valid integer value\.", re.S)
 STATED = {"Invalid floating point operation.", "Floating point division by zero.",
@@ -201,6 +203,7 @@ class Soak:
                 raise Failure(f"the program ended with status {self.app.returncode}")
             boxes = []
             dialogs = xwindow.find_windows(self.dialog_titles)
+            dialogs += xwindow.find_windows(CLEAR_QUESTIONS)  # closed: Cancel, points kept
             for window in dialogs:
                 name = subprocess.run(["xdotool", "getwindowname", str(window)],
                                       capture_output=True, text=True).stdout.strip()
@@ -330,6 +333,8 @@ class Soak:
                 if kind != "reset zoom":
                     self.clears += 1
                 xdotool(*self.at(x, y), "key", "--clearmodifiers", key)
+                if kind != "reset zoom":
+                    self.answer_clear_question()
         elif kind == "resize":
             size = rng.choice([(870, 640), (500, 400), (1100, 800), (870, 640)])
             before = dict(self.geometry)
@@ -341,6 +346,17 @@ class Soak:
                 self.check_report()
         else:
             raise ValueError(kind)
+
+    def answer_clear_question(self):
+        """A clear of points asks first, Cancel the default: mostly discards, sometimes keeps."""
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            if xwindow.find_windows(CLEAR_QUESTIONS):
+                # Tab moves from Cancel, the default, to Discard, the box's other button.
+                keys = ["Tab", "space"] if self.rng.random() < 0.8 else ["Escape"]
+                xdotool("key", "--clearmodifiers", *keys)
+                return
+            time.sleep(0.02)
 
     def descriptors(self):
         folder = f"/proc/{self.app.pid}/fd"

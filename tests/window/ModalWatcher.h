@@ -1,8 +1,10 @@
 // Watches for modal windows while a test drives the window: records each message box (icon,
 // title, text, text format) and closes it, and cancels progress dialogs after a chosen delay.
-// A test may act while a box or a dialog is up, as a user would, through the two hooks.
+// A test may act while a box or a dialog is up, as a user would, through the two hooks, or have a
+// box that offers the `answer` button closed through it.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +27,9 @@ public:
     // Called once for each box before it is closed, and for each progress dialog when first seen.
     std::function<void(QMessageBox*)> onBox;
     std::function<void(QProgressDialog*)> onProgress;
+    // The button pressed on a box that has it (Discard on the question before a clear, say);
+    // NoButton, or a box without it: the box is accepted.
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     // cancelAfterMs < 0: progress dialogs are left alone.
     explicit ModalWatcher(int cancelAfterMs = -1) : cancelAfterMs_(cancelAfterMs) {
@@ -47,7 +52,10 @@ private:
                                   box->buttons().size(), box->textFormat()});
                 if (onBox)
                     onBox(box);
-                box->accept();
+                if (QAbstractButton* button = box->button(answer))
+                    button->click();
+                else
+                    box->accept();
             } else if (auto* progress = qobject_cast<QProgressDialog*>(w);
                        progress && progress->isVisible() && !seen(progress)) {
                 seen_.append(progress);

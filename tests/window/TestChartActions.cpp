@@ -167,6 +167,8 @@ private slots:
     }
 
     void clearThenRunStartsTheCountsAgain() {
+        ModalWatcher watcher;
+        watcher.answer = QMessageBox::Discard;
         click();
         click();
         QCOMPARE(chart("Chart3")->series(0)->count(), 98u);
@@ -186,6 +188,7 @@ private slots:
     // message that names the chart. Clearing that chart lets the next run go through.
     void aFullSeriesClearedTakesRunsAgain() {
         ModalWatcher watcher;
+        watcher.answer = QMessageBox::Discard;
         const QStringList startup{"300", "100", "90", "5", "10"};
         setFields({"300", "100", "5000001", "5", "0"});
         click();
@@ -205,13 +208,16 @@ private slots:
         hover(chart("Chart2"));
         key(ChartMenu::shortcut(ChartMenu::Action::ClearChart));
         QCOMPARE(chart("Chart2")->series(0)->count(), 0u);
+        QCOMPARE(watcher.boxes().size(), 4u); // the question before the clear
         click();
-        QCOMPARE(watcher.boxes().size(), 3u);
+        QCOMPARE(watcher.boxes().size(), 4u);
         QCOMPARE(chart("Chart2")->series(0)->count(), 89u);
         QCOMPARE(chart("Chart1")->series(0)->count(), 80u);
     }
 
     void keysActOnTheChartUnderTheMouse() {
+        ModalWatcher watcher;
+        watcher.answer = QMessageBox::Discard;
         click();
         TChart* chart2 = chart("Chart2");
         hover(chart2);
@@ -255,10 +261,15 @@ private slots:
         key(ChartMenu::shortcut(ChartMenu::Action::ClearChart));
         QCOMPARE(chart2->series(0)->count(), 0u);
         QCOMPARE(chart("Chart3")->series(0)->count(), 49u);
+        // The closed question hands the activation back to the window.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         key(ChartMenu::shortcut(ChartMenu::Action::ClearAll));
         QCOMPARE(chart("Chart3")->series(0)->count(), 0u);
-        // The keys took no focus from the button.
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
+        // The keys, and the questions before the clears, took no focus from the button.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), find<QPushButton>("Button1"));
     }
 
     // In a text field Copy keeps its usual meaning; the other keys still reach the chart.
