@@ -12,7 +12,8 @@ PACKAGES := cmake make g++ pkgconf \
 # ... and those only the tests and benchmarks need (make test, make deps).
 TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
             xvfb xauth xdotool xclip x11-apps x11-utils openbox \
-            desktop-file-utils appstream man-db lintian at-spi2-core python3-pyatspi parallel time
+            desktop-file-utils appstream man-db lintian at-spi2-core python3-pyatspi parallel time \
+            imagemagick libxml2-utils shared-mime-info xdg-utils
 # ... and those the arm64 build and its emulated tests need (make test-arm64), which make test
 # runs on x86-64; an arm64 machine runs the same tests natively.
 ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user

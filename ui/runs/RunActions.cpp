@@ -265,26 +265,40 @@ bool RunActions::openSessionFile(const QString& path) {
     if (!finished)
         return false;
 
+    // The runs that failed show their errors as their clicks did, in one box rather than one
+    // box a run; then what came out otherwise than the file says.
+    QStringList failures;
+    for (const model::RunRecord& record : made)
+        if (record.outcome == model::RunOutcome::Error)
+            failures << run_text::runLine(record) + QStringLiteral(" — ") +
+                            run_text::outcome(record);
     const QStringList differences = session_check::differences(session->runs, made);
-    if (differences.isEmpty())
+    if (failures.isEmpty() && differences.isEmpty())
         return true;
-    QMessageBox box(QMessageBox::Warning, tr("Open session"), QString(), QMessageBox::Ok, window());
-    box.setObjectName(QStringLiteral("SessionDifferencesBox"));
+    const QString name = QFileInfo(path).fileName();
+    QMessageBox box(differences.isEmpty() ? QMessageBox::Critical : QMessageBox::Warning,
+                    tr("Open session"), QString(), QMessageBox::Ok, window());
+    box.setObjectName(QStringLiteral("SessionOpenedBox"));
     box.setTextFormat(Qt::PlainText);
-    box.setText(tr("The session “%1” is open, but not every run came out as the file says.")
-                    .arg(QFileInfo(path).fileName()));
-    QStringList shown = differences.mid(0, kShownDifferences);
-    if (differences.size() > kShownDifferences)
-        shown << tr("… and %1 more (see the details).").arg(differences.size() - kShownDifferences);
+    box.setText(differences.isEmpty()
+                    ? tr("The session “%1” is open; %n of its runs failed, as when they were made.",
+                         nullptr, static_cast<int>(failures.size()))
+                          .arg(name)
+                    : tr("The session “%1” is open, but not every run came out as the file says.")
+                          .arg(name));
+    QStringList lines = differences + failures;
+    QStringList shown = lines.mid(0, kShownDifferences);
+    if (lines.size() > kShownDifferences)
+        shown << tr("… and %1 more (see the details).").arg(lines.size() - kShownDifferences);
     const QString arithmetic = QString::fromLatin1(model::arithmeticName(model::buildArithmetic()));
-    if (session->arithmetic != arithmetic.toStdString())
+    if (!differences.isEmpty() && session->arithmetic != arithmetic.toStdString())
         shown << tr("The file was written by version %1 computing in “%2”; this version "
                     "computes in “%3”.")
                      .arg(run_text::shown(session->program), run_text::shown(session->arithmetic),
                           arithmetic);
     box.setInformativeText(shown.join(QLatin1Char('\n')));
-    if (differences.size() > kShownDifferences)
-        box.setDetailedText(differences.join(QLatin1Char('\n')));
+    if (lines.size() > kShownDifferences)
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
     box.exec();
     return true;
 }

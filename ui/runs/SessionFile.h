@@ -1,5 +1,6 @@
 // A session file as the window reads it: the whole file is read (no more than a session may hold)
-// and checked before anything is done with it, so that a bad file changes nothing.
+// and checked before anything is done with it, so that a bad file changes nothing. Any text a field
+// can hold (a NUL, markup, a megabyte) is made into a run as a click on it would be.
 #pragma once
 
 #include "Session.h"
