@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ pkgconf \
 TEST_PACKAGES := python3 libgtest-dev libbenchmark-dev poppler-utils \
             xvfb xauth xdotool xclip x11-apps x11-utils openbox \
             desktop-file-utils appstream man-db lintian at-spi2-core python3-pyatspi parallel time \
-            imagemagick libxml2-utils shared-mime-info xdg-utils
+            imagemagick libxml2-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
 # ... and those the arm64 build and its emulated tests need (make test-arm64), which make test
 # runs on x86-64; an arm64 machine runs the same tests natively.
 ARM64_PACKAGES := g++-aarch64-linux-gnu qemu-user

@@ -14,6 +14,7 @@ import unittest
 BUILD_DIR = None
 APP_ID = "io.github.contamination.Contamination"
 TIMEOUT = 120
+SESSION_TYPE = "application/x-contamination-session"
 
 # Every file the install must put into the prefix, and no other.
 EXPECTED_FILES = {
@@ -21,6 +22,7 @@ EXPECTED_FILES = {
     "bin/contamination-run",
     f"share/applications/{APP_ID}.desktop",
     f"share/metainfo/{APP_ID}.metainfo.xml",
+    f"share/mime/packages/{APP_ID}.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     *(f"share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in (16, 22, 24, 32, 48, 64, 128, 256)),
     "share/man/man1/contamination.1.gz",
@@ -80,12 +82,45 @@ class InstalledTree(unittest.TestCase):
         with open(entry) as f:
             keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
         self.assertEqual((keys["Name"], keys["Exec"], keys["Icon"], keys["StartupWMClass"]),
-                         ("contamination", "contamination", APP_ID, "contamination"))
+                         ("contamination", "contamination %f", APP_ID, "contamination"))
+        self.assertEqual(keys["MimeType"], f"{SESSION_TYPE};")
         # Found by Russian words too, and named and described in Russian to a Russian desktop.
         for key in ("Name[ru]", "GenericName[ru]", "Comment[ru]", "Keywords", "Keywords[ru]"):
             self.assertTrue(keys.get(key), key)
         self.assertTrue(all(re.search("[а-яё]", keys[key]) for key in
                             ("GenericName[ru]", "Comment[ru]", "Keywords[ru]")))
+
+    def test_session_type_is_known_and_opens_with_the_program(self):
+        package = self.path(f"share/mime/packages/{APP_ID}.xml")
+        result = run("xmllint", "--noout", package)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        with tempfile.TemporaryDirectory() as data:
+            # The installed share folder as a desktop's data folder, with the caches that
+            # shared-mime-info's and desktop-file-utils' triggers make on an installed system.
+            share = os.path.join(data, "share")
+            subprocess.run(["cp", "-r", self.path("share"), share], check=True)
+            result = run("update-mime-database", "-V", os.path.join(share, "mime"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertNotIn("warning", result.stderr.lower())
+            result = run("update-desktop-database", os.path.join(share, "applications"))
+            self.assertEqual((result.returncode, result.stderr), (0, ""))
+            env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+            env.update(XDG_DATA_DIRS=share, XDG_DATA_HOME=os.path.join(data, "home"),
+                       XDG_CONFIG_HOME=os.path.join(data, "config"), XDG_CONFIG_DIRS=data)
+            session = os.path.join(data, "runs.ctm")
+            without_suffix = os.path.join(data, "runs")
+            for path in (session, without_suffix):
+                with open(path, "w") as f:
+                    f.write('{"format":"contamination-session","version":1,"program":"0.1.0",'
+                            '"arithmetic":"x87 extended","runs":[\n]}\n')
+            for path in (session, without_suffix):  # by its name, and by its content
+                with self.subTest(path=path):
+                    result = run("xdg-mime", "query", "filetype", path, env=env)
+                    self.assertEqual((result.returncode, result.stdout.strip()),
+                                     (0, SESSION_TYPE), result.stderr)
+            result = run("xdg-mime", "query", "default", SESSION_TYPE, env=env)
+            self.assertEqual((result.returncode, result.stdout.strip()), (0, f"{APP_ID}.desktop"),
+                             result.stderr)
 
     def test_metainfo_is_valid_and_carries_the_version(self):
         metainfo = self.path(f"share/metainfo/{APP_ID}.metainfo.xml")

@@ -91,7 +91,7 @@ class DebianPackage(unittest.TestCase):
             self.assertEqual(run_result.returncode, 0, run_result.stderr)
             self.assertIn("soluble,89,1,", run_result.stdout)
             with open(os.path.join(root, f"usr/share/applications/{APP_ID}.desktop")) as f:
-                self.assertIn("Exec=contamination\n", f.read())
+                self.assertIn("Exec=contamination %f\n", f.read())
 
 
 if __name__ == "__main__":
