@@ -48,6 +48,7 @@ PHASE_SERIES = {"total": 0, "soluble": 3, "suspended": 4}
 CHART_SERIES = {"Chart1": [0, 1, 2], "Chart2": [3], "Chart3": [4]}
 # The titles of the questions a clear asks while there are points to lose.
 CLEAR_QUESTIONS = "^(Clear chart|Clear all charts)$"
+CLEAR_QUESTION_TEXT = re.compile(r"^Clear (the chart “[^”]*”|all charts)\?$")
 
 CONVERSION = re.compile(r"'(.*)' is not a valid integer value\.", re.S)
 STATED = {"Invalid floating point operation.", "Floating point division by zero.",
@@ -153,7 +154,8 @@ class Soak:
                 self.boxes += 1
                 if not line["plain"]:
                     raise Failure(f"a box was not plain text: {line['box'][:200]!r}")
-                boxes.append(line["box"])
+                if not CLEAR_QUESTION_TEXT.match(line["box"]):  # a run's error box
+                    boxes.append(line["box"])
             elif "nested" in line:
                 self.nested += 1
                 if line["changed"]:
