@@ -138,14 +138,10 @@ private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
         QVERIFY(dir.isValid());
-        ChartMenu::setFileChooser(
-            [this](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
-                return chosen;
-            });
-        ChartMenu::setOpenChooser(
-            [this](QWidget*, const QString&, const QString&, const QStringList&) {
-                return chosen;
-            });
+        ChartMenu::setFileChooser([this](QWidget*, const QString&, const QString&,
+                                         const QStringList&, QString*) { return chosen; });
+        ChartMenu::setOpenChooser([this](QWidget*, const QString&, const QString&,
+                                         const QStringList&) { return chosen; });
     }
 
     void init() { form = shownForm(); }
@@ -223,7 +219,8 @@ private slots:
             return table->model()->index(row, column).data().toString();
         };
         QCOMPARE(cell(0, RunTableModel::D), QStringLiteral("90"));
-        QCOMPARE(cell(2, RunTableModel::Outcome), QStringLiteral("Invalid floating point operation"));
+        QCOMPARE(cell(2, RunTableModel::Outcome),
+                 QStringLiteral("Invalid floating point operation"));
         QCOMPARE(cell(0, RunTableModel::Outcome), QStringLiteral("ended"));
         QCOMPARE(cell(1, RunTableModel::TotalPoints), QStringLiteral("111"));
 
@@ -242,10 +239,9 @@ private slots:
         // As a window manager activates the window clicked on.
         QApplication::setActiveWindow(runs);
         QTRY_COMPARE(QApplication::focusWidget(), table);
-        table->selectionModel()->select(
-            QItemSelection(table->model()->index(0, RunTableModel::Run),
-                           table->model()->index(1, RunTableModel::D)),
-            QItemSelectionModel::ClearAndSelect);
+        table->selectionModel()->select(QItemSelection(table->model()->index(0, RunTableModel::Run),
+                                                       table->model()->index(1, RunTableModel::D)),
+                                        QItemSelectionModel::ClearAndSelect);
         QCOMPARE(runs->selectedText(), QStringLiteral("1\t300\t100\t90\n2\t300\t100\t50\n"));
         QApplication::clipboard()->clear();
         QTest::keySequence(table, QKeySequence::Copy);
@@ -294,8 +290,8 @@ private slots:
                            chart("Chart3"));
         QCOMPARE(watcher.boxes().size(), 1u);
         QVERIFY(cancelIsDefault);
-        QCOMPARE(watcher.boxes().front().title, all ? QStringLiteral("Clear all charts")
-                                                    : QStringLiteral("Clear chart"));
+        QCOMPARE(watcher.boxes().front().title,
+                 all ? QStringLiteral("Clear all charts") : QStringLiteral("Clear chart"));
         if (answer == QMessageBox::Cancel) {
             QVERIFY(everyPoint(*form) == before);
             QCOMPARE(form->runLog().nextNumber(), 3u);
@@ -415,11 +411,10 @@ private slots:
                                 "\"t\":\"10\",\"outcome\":\"ended\",\"points\":{\"soluble\":89,"
                                 "\"suspended\":49,\"total\":80}}\n]}\n";
         QTest::newRow("empty") << QByteArray() << "the file is empty";
-        QTest::newRow("truncated") << good.left(good.size() / 2)
-                                   << "the file ends in the middle: it is truncated";
-        QTest::newRow("not the format")
-            << QByteArray("N,C,D,ph,t\n300,100,90,5,10\n")
-            << "it is not a session file: it is not JSON (at byte 1)";
+        QTest::newRow("truncated")
+            << good.left(good.size() / 2) << "the file ends in the middle: it is truncated";
+        QTest::newRow("not the format") << QByteArray("N,C,D,ph,t\n300,100,90,5,10\n")
+                                        << "it is not a session file: it is not JSON (at byte 1)";
         QTest::newRow("another format")
             << QByteArray(good).replace("contamination-session", "other")
             << "it is not a session file: its \"format\" is not \"contamination-session\"";
@@ -439,8 +434,8 @@ private slots:
                     "\"ended\",\"points\":{\"soluble\":0,\"suspended\":0,\"total\":0}}" +
                     (k < 10000 ? ",\n" : "\n");
         many += "]}\n";
-        QTest::newRow("10,000 runs") << many
-                                     << "it holds 10000 runs, and a session holds at most 1000";
+        QTest::newRow("10,000 runs")
+            << many << "it holds 10000 runs, and a session holds at most 1000";
     }
 
     // Each refused with a box naming the file and what is wrong; the charts and runs unchanged.
@@ -448,8 +443,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         click();
-        const QString file = dir.filePath(QStringLiteral("bad <i>%1.ctm")
-                                              .arg(QTest::currentDataTag()));
+        const QString file =
+            dir.filePath(QStringLiteral("bad <i>%1.ctm").arg(QTest::currentDataTag()));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
@@ -488,8 +483,7 @@ private slots:
         fresh->runs().showRuns();
         const QAbstractItemModel* table = fresh->runs().runsWindow()->table()->model();
         QCOMPARE(table->index(0, RunTableModel::N).data().toString(), QStringLiteral("3␀00"));
-        QCOMPARE(table->index(0, RunTableModel::C).data().toString(),
-                 QStringLiteral("<b>100</b>"));
+        QCOMPARE(table->index(0, RunTableModel::C).data().toString(), QStringLiteral("<b>100</b>"));
         QCOMPARE(table->index(0, RunTableModel::T).data().toString().size(), 101);
     }
 

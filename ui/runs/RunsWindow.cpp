@@ -54,8 +54,7 @@ RunsWindow::RunsWindow(RunLog& log, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     // The outcome takes the room there is: a message is the longest text in a row.
-    table_->horizontalHeader()->setSectionResizeMode(RunTableModel::Outcome,
-                                                     QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(RunTableModel::Outcome, QHeaderView::Stretch);
     table_->installEventFilter(this);
 
     auto* copyAction = new QAction(tr("Copy"), table_);
