@@ -118,31 +118,35 @@ private slots:
         form.reset();
     }
 
-    void exportAfterTwoRunsIsTheBatchToolsOutputInterleaved_data() {
+    void exportIsTheBatchToolsOutputInterleavedWithItsRuns_data() {
         QTest::addColumn<QString>("chart");
-        QTest::addColumn<QString>("series");
         QTest::addColumn<QString>("phase");
         QTest::newRow("Chart1") << "Chart1"
-                                << "Series1"
                                 << "total";
         QTest::newRow("Chart2") << "Chart2"
-                                << "Series4"
                                 << "soluble";
         QTest::newRow("Chart3") << "Chart3"
-                                << "Series5"
                                 << "suspended";
     }
 
-    void exportAfterTwoRunsIsTheBatchToolsOutputInterleaved() {
+    // Three runs, the second failing at t = 0 after its soluble and suspended points, then the
+    // suspended chart cleared and a fourth run: each chart's rows are the batch tool's rows of
+    // the runs it still shows, interleaved by step, each naming its run.
+    void exportIsTheBatchToolsOutputInterleavedWithItsRuns() {
         QFETCH(QString, chart);
-        QFETCH(QString, series);
         QFETCH(QString, phase);
-        const QStringList first{"300", "100", "90", "5", "10"};
-        const QStringList second{"1234", "77", "31", "3", "7"};
-        setFields(first);
-        click();
-        setFields(second);
-        click();
+        ModalWatcher watcher;
+        watcher.answer = QMessageBox::Discard;
+        const std::vector<QStringList> runs{{"300", "100", "90", "5", "10"},
+                                            {"300", "100", "90", "5", "0"},
+                                            {"1234", "77", "31", "3", "7"},
+                                            {"500", "20", "60", "4", "12"}};
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            if (k == 3)
+                ChartMenu::perform(ChartMenu::Action::ClearChart, this->chart("Chart3"));
+            setFields(runs[k]);
+            click();
+        }
 
         chosen = dir.filePath(chart + ".csv");
         ChartMenu::perform(ChartMenu::Action::ExportData, this->chart(qPrintable(chart)));
@@ -150,20 +154,21 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
 
-        // The chart holds the second run's point of a step after the first run's.
-        std::vector<Row> expected = batchRows(first, phase.toLatin1());
-        const std::vector<Row> later = batchRows(second, phase.toLatin1());
-        QVERIFY(!expected.empty() && !later.empty());
-        expected.insert(expected.end(), later.begin(), later.end());
+        // A later run's point of a step goes after those of the earlier runs.
+        std::vector<Row> expected;
+        for (std::size_t k = phase == "suspended" ? 3 : 0; k < runs.size(); ++k)
+            for (Row row : batchRows(runs[k], phase.toLatin1())) {
+                row.text = QByteArray::number(k + 1) + ',' + phase.toLatin1() + ',' + row.text;
+                expected.push_back(row);
+            }
         std::stable_sort(expected.begin(), expected.end(),
                          [](const Row& a, const Row& b) { return a.step < b.step; });
 
-        QCOMPARE(lines.front(), QByteArray("series,step,load"));
+        QCOMPARE(lines.front(), QByteArray("run,phase,step,load"));
         QCOMPARE(lines.size(), static_cast<qsizetype>(expected.size()) + 2);
         QCOMPARE(lines.back(), QByteArray());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            QCOMPARE(lines[static_cast<qsizetype>(i) + 1],
-                     series.toLatin1() + ',' + expected[i].text);
+            QCOMPARE(lines[static_cast<qsizetype>(i) + 1], expected[i].text);
     }
 
     void clearThenRunStartsTheCountsAgain() {

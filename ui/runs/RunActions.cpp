@@ -3,6 +3,7 @@
 #include "Arithmetic.h"
 #include "ChartMenu.h"
 #include "PerformRun.h"
+#include "PhaseNames.h"
 #include "RunTable.h"
 #include "RunText.h"
 #include "RunsWindow.h"
@@ -133,6 +134,18 @@ QString RunActions::runsShownIn(const TChart& chart) const {
         if (record.number >= shownFrom_[p] && record.points[p] > 0)
             lines << run_text::runLine(record);
     return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<chart::ShownRuns> RunActions::shownRuns(const TChart& chart) const {
+    const int phase = phaseOf(chart);
+    if (phase < 0)
+        return std::nullopt;
+    const auto p = static_cast<std::size_t>(phase);
+    chart::ShownRuns shown{std::string(model::kPhaseNames[p]), {}};
+    for (const model::RunRecord& record : log_.records())
+        if (record.number >= shownFrom_[p])
+            shown.runs.push_back({record.number, record.points[p]});
+    return shown;
 }
 
 void RunActions::showError(const QString& title, const QString& text) const {

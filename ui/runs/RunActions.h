@@ -58,6 +58,7 @@ public:
     void chartCleared(const TChart& chart) override;
     void allChartsCleared() override;
     QString runsShownIn(const TChart& chart) const override;
+    std::optional<chart::ShownRuns> shownRuns(const TChart& chart) const override;
 
 private:
     QWidget* window() const;

@@ -369,8 +369,13 @@ void ChartMenu::exportData(TChart* chart) {
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".csv");
-    chart::writeFileSafely(chart->window(), file,
-                           [chart](QIODevice& out) { return chart::writeCsv(*chart, out); });
+    // In a window that keeps its runs, each row names its run and phase.
+    const WindowRuns* windowRuns = WindowRuns::of(chart);
+    const std::optional<chart::ShownRuns> runs =
+        windowRuns != nullptr ? windowRuns->shownRuns(*chart) : std::nullopt;
+    chart::writeFileSafely(chart->window(), file, [chart, &runs](QIODevice& out) {
+        return chart::writeCsv(*chart, out, runs ? &*runs : nullptr);
+    });
 }
 
 void ChartMenu::print(TChart* chart) {

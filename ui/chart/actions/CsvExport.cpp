@@ -1,10 +1,13 @@
 #include "CsvExport.h"
 
+#include "InterleavedRuns.h"
 #include "PointText.h"
 #include "TChart.h"
 #include "TLineSeries.h"
 
 #include <QIODevice>
+#include <charconv>
+#include <optional>
 #include <string>
 
 namespace chart {
@@ -16,8 +19,8 @@ constexpr std::size_t kBlockBytes = 1 << 16;
 
 } // namespace
 
-bool writeCsv(const TChart& chart, QIODevice& out) {
-    std::string block = "series,step,load\n";
+bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
+    std::string block = runs != nullptr ? "run,phase,step,load\n" : "series,step,load\n";
     block.reserve(kBlockBytes + 256);
     // A short write is retried, so that the reason for a refusal reaches the device's error.
     const auto flush = [&] {
@@ -37,14 +40,23 @@ bool writeCsv(const TChart& chart, QIODevice& out) {
         TLineSeries& series = *chart.series(s);
         // A run that has not been drawn yet takes its places among the points first.
         series.settle();
-        const std::string name = series.name().toStdString();
+        const std::string name = runs != nullptr ? runs->phase : series.name().toStdString();
         const chart::SeriesPoints points = series.data().list();
         const double* xs = points.x.data();
         const double* ys = points.y.data();
+        // The runs fill the first series; a point of another has no run to name.
+        std::optional<InterleavedRuns> runOf;
+        if (runs != nullptr && s == 0 && points.size() > 0)
+            runOf.emplace(runs->runs, xs[0]);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const std::size_t start = block.size();
-            block.resize(start + name.size() + 2 * model::kPointTextChars + 3);
+            block.resize(start + 21 + name.size() + 2 * model::kPointTextChars + 4);
             char* p = block.data() + start;
+            if (runs != nullptr) {
+                if (const std::uint64_t run = runOf ? runOf->next(xs[i]) : 0; run > 0)
+                    p = std::to_chars(p, p + 20, run).ptr;
+                *p++ = ',';
+            }
             p = std::copy(name.begin(), name.end(), p);
             *p++ = ',';
             p = model::writeStepText(p, xs[i]);

@@ -4,8 +4,11 @@
 // children; a chart in a window without one offers only its own actions.
 #pragma once
 
+#include "ShownRuns.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 class TChart;
@@ -31,4 +34,7 @@ public:
 
     // The inputs of the runs whose points the chart holds, a run a line; empty when none.
     virtual QString runsShownIn(const TChart& chart) const = 0;
+    // The phase and the runs whose points the chart holds, for its exported rows; nothing for a
+    // chart that no run fills.
+    virtual std::optional<chart::ShownRuns> shownRuns(const TChart& chart) const = 0;
 };
