@@ -67,6 +67,38 @@
         <source>Logarithmic load axis</source>
         <translation>Логарифмическая ось нагрузки</translation>
     </message>
+    <message>
+        <source>Runs…</source>
+        <translation>Расчёты…</translation>
+    </message>
+    <message>
+        <source>Export runs…</source>
+        <translation>Экспорт расчётов…</translation>
+    </message>
+    <message>
+        <source>Save session…</source>
+        <translation>Сохранить сеанс…</translation>
+    </message>
+    <message>
+        <source>Open session…</source>
+        <translation>Открыть сеанс…</translation>
+    </message>
+    <message>
+        <source>Clear all charts?</source>
+        <translation>Очистить все графики?</translation>
+    </message>
+    <message>
+        <source>The points of every run are discarded, and the runs are numbered from 1 again.</source>
+        <translation>Точки всех расчётов будут удалены, а нумерация расчётов начнётся снова с 1.</translation>
+    </message>
+    <message>
+        <source>Clear the chart “%1”?</source>
+        <translation>Очистить график «%1»?</translation>
+    </message>
+    <message>
+        <source>Its points are discarded; the other charts keep theirs.</source>
+        <translation>Его точки будут удалены; остальные графики сохранят свои.</translation>
+    </message>
 </context>
 <context>
     <name>LongRunMonitor</name>
@@ -91,10 +123,192 @@
     </message>
 </context>
 <context>
+    <name>RunActions</name>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export runs</source>
+        <translation>Экспорт расчётов</translation>
+    </message>
+    <message>
+        <source>runs</source>
+        <translation>расчёты</translation>
+    </message>
+    <message>
+        <source>Save session</source>
+        <translation>Сохранить сеанс</translation>
+    </message>
+    <message>
+        <source>The chart “%1” was cleared after some of these runs.</source>
+        <translation>График «%1» был очищен после части этих расчётов.</translation>
+    </message>
+    <message>
+        <source>A session keeps every run whole: opened, it shows their points in every chart again.</source>
+        <translation>Сеанс хранит каждый расчёт целиком: при открытии их точки снова появятся на всех графиках.</translation>
+    </message>
+    <message>
+        <source>Sessions (*.%1)</source>
+        <translation>Сеансы (*.%1)</translation>
+    </message>
+    <message>
+        <source>session</source>
+        <translation>сеанс</translation>
+    </message>
+    <message>
+        <source>Cannot save session</source>
+        <translation>Не удалось сохранить сеанс</translation>
+    </message>
+    <message>
+        <source>The session “%1” could not be saved: %2.</source>
+        <translation>Не удалось сохранить сеанс «%1»: %2.</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Открыть сеанс</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Cannot open session</source>
+        <translation>Не удалось открыть сеанс</translation>
+    </message>
+    <message>
+        <source>Open the session “%1”?</source>
+        <translation>Открыть сеанс «%1»?</translation>
+    </message>
+    <message>
+        <source>The runs in the charts now are discarded, and the session&apos;s runs are made again in their place.</source>
+        <translation>Расчёты, показанные сейчас на графиках, будут удалены, а на их месте заново выполнены расчёты сеанса.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The session “%1” is open; %n of its runs failed, as when they were made.</source>
+        <translation>
+            <numerusform>Сеанс «%1» открыт; %n его расчёт завершился ошибкой, как и при первом выполнении.</numerusform>
+            <numerusform>Сеанс «%1» открыт; %n его расчёта завершились ошибкой, как и при первом выполнении.</numerusform>
+            <numerusform>Сеанс «%1» открыт; %n его расчётов завершились ошибкой, как и при первом выполнении.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The session “%1” is open, but not every run came out as the file says.</source>
+        <translation>Сеанс «%1» открыт, но не все расчёты дали то, что записано в файле.</translation>
+    </message>
+    <message>
+        <source>… and %1 more (see the details).</source>
+        <translation>… и ещё %1 (см. подробности).</translation>
+    </message>
+    <message>
+        <source>The file was written by version %1 computing in “%2”; this version computes in “%3”.</source>
+        <translation>Файл записан версией %1 с арифметикой «%2»; эта версия считает в арифметике «%3».</translation>
+    </message>
+</context>
+<context>
+    <name>RunTableModel</name>
+    <message>
+        <source>Run</source>
+        <translation>Расчёт</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Итог</translation>
+    </message>
+    <message>
+        <source>Soluble points</source>
+        <translation>Точек растворимых</translation>
+    </message>
+    <message>
+        <source>Suspended points</source>
+        <translation>Точек взвешенных</translation>
+    </message>
+    <message>
+        <source>Total points</source>
+        <translation>Точек общего</translation>
+    </message>
+</context>
+<context>
+    <name>RunText</name>
+    <message>
+        <source>run %1: %2</source>
+        <translation>расчёт %1: %2</translation>
+    </message>
+    <message>
+        <source>ended</source>
+        <translation>завершён</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>отменён</translation>
+    </message>
+    <message>
+        <source>stopped by the point budget</source>
+        <translation>остановлен лимитом точек</translation>
+    </message>
+</context>
+<context>
+    <name>RunsWindow</name>
+    <message>
+        <source>Runs</source>
+        <translation>Расчёты</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Выделить всё</translation>
+    </message>
+</context>
+<context>
     <name>SeriesFullError</name>
     <message>
         <source>A chart holds at most %1 points per series; the run stopped there</source>
         <translation>График вмещает не более %1 точек в серии; расчёт остановлен на этом месте</translation>
+    </message>
+</context>
+<context>
+    <name>SessionCheck</name>
+    <message>
+        <source>error “%1”</source>
+        <translation>ошибка «%1»</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3 and %4 points)</source>
+        <translation>%1 (%2, %3 и %4 точек)</translation>
+    </message>
+    <message>
+        <source>run %1: in the file %2; made again, %3.</source>
+        <translation>расчёт %1: в файле — %2; при повторе — %3.</translation>
+    </message>
+    <message>
+        <source>run %1 was not made: the opening was cancelled.</source>
+        <translation>расчёт %1 не выполнен: открытие отменено.</translation>
+    </message>
+    <message>
+        <source>runs %1 to %2 were not made: the opening was cancelled.</source>
+        <translation>расчёты с %1 по %2 не выполнены: открытие отменено.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionFile</name>
+    <message>
+        <source>The session “%1” could not be opened: %2.</source>
+        <translation>Не удалось открыть сеанс «%1»: %2.</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>это папка</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB, the most a session file holds</source>
+        <translation>он больше %1 МиБ — наибольшего размера файла сеанса</translation>
     </message>
 </context>
 <context>

@@ -2,8 +2,11 @@
 // texts, which stay the same in every locale.
 
 #include "AppTranslations.h"
+#include "ChartMenu.h"
 #include "LongRunMonitor.h"
 #include "RunProgress.h"
+#include "RunTableModel.h"
+#include "RunsWindow.h"
 #include "SeriesFullError.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -119,6 +122,33 @@ private slots:
                               .toPoint();
         QCOMPARE(chart->toolTipAt(at),
                  QStringLiteral("Растворимых веществ, Series4\nШаг 89\nНагрузка 147,05"));
+    }
+
+    // The runs in Russian: the menu's items, the Runs window's columns and outcomes.
+    void runsInRussian() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const AppTranslations translations{QLocale()};
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QStringList items;
+        for (const ChartMenu::Action action :
+             {ChartMenu::Action::Runs, ChartMenu::Action::ExportRuns,
+              ChartMenu::Action::SaveSession, ChartMenu::Action::OpenSession})
+            items << ChartMenu::text(action);
+        QCOMPARE(items, (QStringList{"Расчёты…", "Экспорт расчётов…", "Сохранить сеанс…",
+                                     "Открыть сеанс…"}));
+        form.runs().showRuns();
+        RunsWindow* runs = form.runs().runsWindow();
+        QCOMPARE(runs->windowTitle(), QStringLiteral("Расчёты"));
+        const QAbstractItemModel* table = runs->table()->model();
+        QCOMPARE(table->headerData(RunTableModel::Run, Qt::Horizontal).toString(),
+                 QStringLiteral("Расчёт"));
+        QCOMPARE(table->index(0, RunTableModel::Outcome).data().toString(),
+                 QStringLiteral("завершён"));
+        QCOMPARE(table->index(0, RunTableModel::SolublePoints).data().toString(),
+                 QStringLiteral("89"));
     }
 };
 
