@@ -248,8 +248,19 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("1\t300\t100\t90\n2\t300\t100\t50\n"));
 
+        // The runs with a selected cell are the log's selection while the window shows, by
+        // number whatever the sort; none once it is closed.
+        table->sortByColumn(RunTableModel::D, Qt::AscendingOrder);
+        table->selectionModel()->select(table->model()->index(0, RunTableModel::Outcome),
+                                        QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(form->runLog().selected(), (std::vector<RunLog::Number>{3}));
+        table->selectionModel()->select(table->model()->index(1, RunTableModel::N),
+                                        QItemSelectionModel::Select);
+        QCOMPARE(form->runLog().selected(), (std::vector<RunLog::Number>{2, 3}));
+
         // Closing it leaves the main window as it was.
         runs->close();
+        QVERIFY(form->runLog().selected().empty());
         QVERIFY(form->isVisible());
         QCOMPARE(form->runLog().size(), 4u);
     }

@@ -24,7 +24,6 @@ void RunLog::clear() {
     next_ = 1;
     const bool hadSelection = !selected_.empty();
     selected_.clear();
-    hidden_.clear();
     emit cleared();
     if (hadSelection)
         emit selectionChanged();
@@ -37,10 +36,4 @@ void RunLog::setSelected(std::vector<Number> runs) {
         return;
     selected_ = std::move(runs);
     emit selectionChanged();
-}
-
-void RunLog::setHidden(Number run, bool hidden) {
-    const bool changed = hidden ? hidden_.insert(run).second : hidden_.erase(run) > 0;
-    if (changed)
-        emit hiddenChanged(run);
 }

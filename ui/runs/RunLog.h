@@ -1,14 +1,12 @@
 // The runs the window made since it started or since all its charts were last cleared, in the
-// order they were made, and what the charts are to show apart: the runs selected in the Runs
-// window and the runs whose points are hidden. The charts read these two and follow their change
-// signals; the log itself only keeps them.
+// order they were made, and the runs selected in the Runs window, which a chart that sets those
+// runs' points apart reads and follows through selectionChanged(); the log itself only keeps them.
 #pragma once
 
 #include "RunRecord.h"
 
 #include <QObject>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 class RunLog : public QObject {
@@ -28,7 +26,7 @@ public:
     Number nextNumber() const { return next_; }
 
     void append(model::RunRecord record);
-    // Forgets every run, its selection and its hiding; the next run is number 1.
+    // Forgets every run and the selection; the next run is number 1.
     void clear();
 
     // The runs selected in the Runs window, by number in ascending order; none while that window
@@ -36,20 +34,13 @@ public:
     const std::vector<Number>& selected() const { return selected_; }
     void setSelected(std::vector<Number> runs);
 
-    // The runs whose points the charts leave out, by number.
-    const std::set<Number>& hidden() const { return hidden_; }
-    bool isHidden(Number run) const { return hidden_.count(run) > 0; }
-    void setHidden(Number run, bool hidden);
-
 signals:
     void appended(int row);
     void cleared();
     void selectionChanged();
-    void hiddenChanged(quint64 run);
 
 private:
     std::vector<model::RunRecord> records_;
     Number next_ = 1;
     std::vector<Number> selected_;
-    std::set<Number> hidden_;
 };

@@ -33,7 +33,6 @@ RunTableModel::RunTableModel(RunLog& log, QObject* parent)
         rows_ = 0;
         endResetModel();
     });
-    connect(&log_, &RunLog::hiddenChanged, this, &RunTableModel::hiddenChanged);
 }
 
 int RunTableModel::rowCount(const QModelIndex& parent) const {
@@ -53,8 +52,6 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const model::RunRecord& record = recordAt(log_, index.row());
     const int column = index.column();
-    if (column == Run && role == Qt::CheckStateRole)
-        return log_.isHidden(record.number) ? Qt::Unchecked : Qt::Checked;
     if (column >= N && column <= T) {
         const std::string& text = record.texts[static_cast<std::size_t>(column - N)];
         switch (role) {
@@ -105,21 +102,10 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool RunTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.column() != Run || role != Qt::CheckStateRole ||
-        index.row() >= rows_)
-        return false;
-    log_.setHidden(runAt(index.row()), static_cast<Qt::CheckState>(value.toInt()) == Qt::Unchecked);
-    return true;
-}
-
 Qt::ItemFlags RunTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == Run)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
 QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -157,14 +143,4 @@ void RunTableModel::appended(int row) {
     beginInsertRows({}, rows_, row);
     rows_ = row + 1;
     endInsertRows();
-}
-
-void RunTableModel::hiddenChanged(quint64 run) {
-    if (const model::RunRecord* record = log_.find(run)) {
-        const int row = static_cast<int>(record - log_.records().data());
-        if (row < rows_) {
-            const QModelIndex cell = index(row, Run);
-            emit dataChanged(cell, cell, {Qt::CheckStateRole});
-        }
-    }
 }

@@ -1,7 +1,6 @@
 // The run log as a table for item views: a row per run in the log's order, the columns Run, N, C,
-// D, ph, t, Outcome and the points per phase. The Run cell's check box shows the run's points
-// (unchecked: hidden in the charts). Texts show as run_text::shown() gives them; the edit role
-// holds each cell whole, as a copy takes it, and kSortRole the order a sort puts them in.
+// D, ph, t, Outcome and the points per phase. Texts show as run_text::shown() gives them; the edit
+// role holds each cell whole, as a copy takes it, and kSortRole the order a sort puts them in.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -21,7 +20,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
@@ -31,7 +29,6 @@ public:
 
 private:
     void appended(int row);
-    void hiddenChanged(quint64 run);
 
     RunLog& log_;
     // Rows the views know of: a run appended to the log is announced before it is counted.
