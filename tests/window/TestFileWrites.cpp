@@ -110,7 +110,7 @@ private:
     void (*previous_)(int);
 };
 
-enum class Output { Png, Svg, Pdf, SmallCsv, LargeCsv };
+enum class Output { Png, Svg, Pdf, SmallCsv, LargeCsv, Session, RunTable };
 enum class Failure { FullDisk, FourKiBFree, FileSizeLimit };
 
 } // namespace
@@ -134,7 +134,10 @@ class TestFileWrites : public QObject {
         chosen = file;
         ModalWatcher watcher;
         const bool picture = output != Output::SmallCsv && output != Output::LargeCsv;
-        ChartMenu::perform(picture ? ChartMenu::Action::SaveImage : ChartMenu::Action::ExportData,
+        ChartMenu::perform(output == Output::Session    ? ChartMenu::Action::SaveSession
+                           : output == Output::RunTable ? ChartMenu::Action::ExportRuns
+                           : picture                    ? ChartMenu::Action::SaveImage
+                                                        : ChartMenu::Action::ExportData,
                            chart("Chart2"));
         return watcher.boxes();
     }
@@ -147,6 +150,8 @@ class TestFileWrites : public QObject {
             return QStringLiteral("svg");
         case Output::Pdf:
             return QStringLiteral("pdf");
+        case Output::Session:
+            return QStringLiteral("ctm");
         default:
             return QStringLiteral("csv");
         }
@@ -186,11 +191,13 @@ private slots:
                                                           {"SVG", Output::Svg},
                                                           {"PDF", Output::Pdf},
                                                           {"small CSV", Output::SmallCsv},
-                                                          {"large CSV", Output::LargeCsv}};
+                                                          {"large CSV", Output::LargeCsv},
+                                                          {"session", Output::Session},
+                                                          {"run table", Output::RunTable}};
         for (const auto& [name, output] : outputs) {
             QTest::addRow("%s, full disk", name) << output << Failure::FullDisk;
             // A small export fits in 4 KiB; only the larger ones are cut there.
-            if (output != Output::SmallCsv)
+            if (output != Output::SmallCsv && output != Output::RunTable)
                 QTest::addRow("%s, 4 KiB free", name) << output << Failure::FourKiBFree;
             QTest::addRow("%s, file-size limit", name) << output << Failure::FileSizeLimit;
         }
@@ -201,6 +208,11 @@ private slots:
         QFETCH(Failure, failure);
         if (output == Output::LargeCsv)
             fillForALargeExport();
+        // Runs enough for a session of about 5 KB and a run table past the 1 KiB limit.
+        if (output == Output::Session || output == Output::RunTable)
+            for (int k = 0; k < 40; ++k)
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")),
+                                  Qt::LeftButton);
         const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         std::unique_ptr<SmallDisk> disk;
         QString file;
@@ -252,6 +264,11 @@ private slots:
         QFETCH(Output, output);
         if (output == Output::LargeCsv)
             fillForALargeExport();
+        // Runs enough for a session of about 5 KB and a run table past the 1 KiB limit.
+        if (output == Output::Session || output == Output::RunTable)
+            for (int k = 0; k < 40; ++k)
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")),
+                                  Qt::LeftButton);
         const QString file = dir.filePath(QStringLiteral("room.") + suffix(output));
         writeFile(file, SmallDisk::kOldContents);
         QVERIFY(save(output, file).empty());
