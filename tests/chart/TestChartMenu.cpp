@@ -416,9 +416,17 @@ private slots:
         QVERIFY(!QToolTip::isVisible());
     }
 
+    // A chart with points asks first, Cancel the default; Discard empties it.
     void clearingFromTheMenuEmptiesTheChart() {
+        ModalWatcher watcher;
+        ChartMenu::perform(ChartMenu::Action::ClearChart, chart.get());
+        QVERIFY(series->count() > 0u);
+        watcher.answer = QMessageBox::Discard;
         ChartMenu::perform(ChartMenu::Action::ClearChart, chart.get());
         QCOMPARE(series->count(), 0u);
+        QCOMPARE(watcher.boxes().size(), 2u);
+        QCOMPARE(watcher.boxes().back().text,
+                 QStringLiteral("Clear the chart “%1”?").arg(chart->caption()));
         series->addPoint(1, 2, {}, kCurve);
         QCOMPARE(series->count(), 1u);
     }

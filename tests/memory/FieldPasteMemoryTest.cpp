@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(field, &paste);
         QCoreApplication::processEvents();
         form.Button1Click();
+        // The window keeps each run's record, this megabyte and the message quoting it included;
+        // forgotten here, so that what is measured is what the field and the box keep.
+        form.runLog().clear();
         QCoreApplication::processEvents();
         resident.push_back(residentKiB());
         if ((i + 1) % 10 == 0 || i < 5)

@@ -322,12 +322,14 @@ private slots:
                  qPrintable(second.front()));
         QVERIFY(soluble->count() >= kept);
 
+        // The clear asks first; Discard.
+        watcher->answer = QMessageBox::Discard;
         ChartMenu::perform(ChartMenu::Action::ClearChart, chart("Chart2"));
         field("Edit3")->setText(QStringLiteral("90"));
         field("Edit5")->setText(QStringLiteral("10"));
         click();
         QCOMPARE(soluble->count(), 89u);
-        QCOMPARE(watcher->boxes().size(), boxesBefore + 2);
+        QCOMPARE(watcher->boxes().size(), boxesBefore + 3);
     }
 
     void aSaveTheAllocatorRefuses() {
