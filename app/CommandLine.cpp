@@ -82,8 +82,8 @@ bool platformNeedsDisplay(const QString& platform) {
     const QStringList names = platform.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.isEmpty())
         return true;
-    for (const QString& spec : names) {
-        const QString name = spec.section(QLatin1Char(':'), 0, 0);
+    for (const QString& entry : names) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
         if (!name.startsWith(QLatin1String("xcb")) && !name.startsWith(QLatin1String("wayland")))
             return false;
     }
