@@ -1,5 +1,6 @@
 // Speed and memory of the chart layer: redrawing a chart of 10,000,000 points, merging a second
 // run into a series, and the memory a stored point costs.
+#include "IngestBench.h"
 #include "InteractionBench.h"
 #include "PointBuffer.h"
 #include "SeriesPlottable.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    registerIngestBenchmarks();
     registerInteractionBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

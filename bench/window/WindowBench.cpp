@@ -1,5 +1,6 @@
-// The cost of clicks in the real window: with the start-up texts, from the click to the three
-// charts drawn; and with inputs whose runs only the chart's point budget ends, time and memory.
+// The cost of clicks in the real window: with the start-up texts, and with texts whose phase 1
+// makes 10,000,000 points (BM_ClickToDrawn/10000000), from the click to the three charts drawn;
+// and with inputs whose runs only the chart's point budget ends, time and memory.
 
 #include "TApplication.h"
 #include "TChart.h"
@@ -13,17 +14,26 @@
 #include <QTimer>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 void BM_ClickToDrawn(benchmark::State& state) {
+    // D = n + 1 and t = 0: phase 1 takes n steps, the load never moving.
+    const std::string d = std::to_string(state.range(0) + 1);
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1>();
         form->show();
         (void)QTest::qWaitForWindowExposed(form.get());
+        if (state.range(0) > 0) {
+            form->findChild<QLineEdit*>("Edit3")->setText(QString::fromStdString(d));
+            form->findChild<QLineEdit*>("Edit5")->setText("0");
+        }
         QCoreApplication::processEvents();
         auto* button = form->findChild<QPushButton*>("Button1");
         state.ResumeTiming();
@@ -33,16 +43,35 @@ void BM_ClickToDrawn(benchmark::State& state) {
         form->repaint();
 
         state.PauseTiming();
+        // Every chart drawn; the start-up texts fill all three, the long phase its own.
+        std::size_t points = 0;
+        bool drawn = true;
+        bool filled = true;
         for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
             const TChart* chart = form->findChild<TChart*>(name);
-            if (chart->series(0)->count() == 0 || chart->replotTime() <= 0)
-                state.SkipWithError("a chart was not filled and drawn");
+            points += chart->series(0)->count();
+            filled &= chart->series(0)->count() > 0;
+            drawn &= chart->replotTime() > 0;
         }
         form.reset();
+        if (!drawn ||
+            (state.range(0) == 0 ? !filled : points < static_cast<std::size_t>(state.range(0)))) {
+            state.SkipWithError("the charts were not filled and drawn");
+            break;
+        }
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ClickToDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickToDrawn)->Arg(0)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) /
+           (1024.0 * 1024.0);
+}
 
 double peakResidentMiB() {
     rusage usage{};
@@ -72,6 +101,7 @@ void BM_BudgetRuns(benchmark::State& state) {
         {"300", "100", "90", "5", "10"},
     }};
     std::size_t stored = 0;
+    double resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TForm1>();
@@ -95,11 +125,15 @@ void BM_BudgetRuns(benchmark::State& state) {
         stored = 0;
         for (const char* name : {"Chart1", "Chart2", "Chart3"})
             stored += form->findChild<TChart*>(name)->series(0)->count();
+        resident = residentMiB();
         form.reset();
         state.ResumeTiming();
     }
     state.counters["points"] = static_cast<double>(stored);
+    // The process at its peak, against the window holding its three full series.
     state.counters["peak_MiB"] = peakResidentMiB();
+    state.counters["resident_MiB"] = resident;
+    state.counters["peak_over_resident"] = peakResidentMiB() / resident;
 }
 BENCHMARK(BM_BudgetRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
