@@ -1,7 +1,9 @@
 // The growable page array under the series: growth keeps every value, whether the array grows
-// in place, moves, or crosses into large pages, and large arrays start on a large page.
+// in place, moves, or crosses into large pages, and large arrays start on a large page; space
+// reserved up front never moves, and memory given back reads as zeros.
 #include "PageArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -58,5 +60,60 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+struct Reservation {
+    const char* name;
+    std::size_t before; // values written before the space is reserved
+    std::size_t limit;
+    std::size_t discardFrom;
+};
+
+void PrintTo(const Reservation& r, std::ostream* out) {
+    *out << r.name;
+}
+
+class PageArraySpace : public testing::TestWithParam<Reservation> {};
+
+TEST_P(PageArraySpace, StaysInPlaceUpToItsLimit) {
+    const Reservation& r = GetParam();
+    chart::PageArray<double> array;
+    array.reserve(r.before);
+    for (std::size_t i = 0; i < r.before; ++i)
+        array[i] = static_cast<double>(i) + 0.25;
+    array.reserveSpace(r.limit);
+    ASSERT_GE(array.capacity(), r.limit);
+    const double* at = array.data();
+    for (std::size_t i = 0; i < r.before; ++i)
+        ASSERT_EQ(array[i], static_cast<double>(i) + 0.25) << "at " << i;
+    // Growing up to the limit in a run's steps never moves the values.
+    for (std::size_t n = r.before; n < r.limit;) {
+        const std::size_t next = std::min(r.limit, n + 4096);
+        array.reserve(next);
+        array.prepare(next);
+        ASSERT_EQ(array.data(), at) << "moved when reserving " << next;
+        for (; n < next; ++n)
+            array[n] = static_cast<double>(n) + 0.25;
+    }
+    array.discardFrom(r.discardFrom);
+    for (std::size_t i = 0; i < r.limit; ++i) {
+        // Only whole pages go; the values on the page that holds discardFrom stay.
+        const bool given =
+            i * sizeof(double) >= (r.discardFrom * sizeof(double) + 4095) / 4096 * 4096;
+        ASSERT_EQ(array[i], given ? 0.0 : static_cast<double>(i) + 0.25) << "at " << i;
+    }
+    // Written again after being given back.
+    array.prepare(r.limit);
+    array[r.limit - 1] = -1;
+    EXPECT_EQ(array[r.limit - 1], -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PageArraySpace,
+    testing::Values(Reservation{"empty_small", 0, 1000, 500},
+                    Reservation{"empty_large", 0, 3'000'000, 1'000'000},
+                    Reservation{"grown_then_reserved", 100'000, 1'000'000, 999'999},
+                    Reservation{"all_given_back", 10, 600'000, 0},
+                    Reservation{"nothing_given_back", 0, 70'000, 70'000}),
+    [](const testing::TestParamInfo<Reservation>& info) { return std::string(info.param.name); });
 
 } // namespace

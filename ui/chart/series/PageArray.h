@@ -1,8 +1,12 @@
 // A growable array of trivially copyable values in a memory mapping of its own: growing never
-// copies (the kernel moves the pages), and pages not yet written cost no memory.
+// copies (the kernel moves the pages), and pages not yet written cost no memory. Address space
+// can be reserved for a limit up front, so that growth up to it never even moves the pages, and
+// pages can be made present ahead of writing, many at a time.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -22,12 +26,14 @@ public:
     PageArray(const PageArray&) = delete;
     PageArray& operator=(const PageArray&) = delete;
     PageArray(PageArray&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)), bytes_(std::exchange(other.bytes_, 0)),
+          present_(std::exchange(other.present_, 0)) {}
     PageArray& operator=(PageArray&& other) noexcept {
         if (this != &other) {
             release();
             data_ = std::exchange(other.data_, nullptr);
             bytes_ = std::exchange(other.bytes_, 0);
+            present_ = std::exchange(other.present_, 0);
         }
         return *this;
     }
@@ -66,12 +72,59 @@ public:
                                  : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        // Large pages where the kernel allows them: a long series then costs a few page faults
-        // instead of one per 4 KiB, which would dominate the time of filling it.
-        if (bytes >= kLargePage)
-            madvise(p, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(p);
         bytes_ = bytes;
+    }
+
+    // Reserves address space for `limit` values in one mapping, keeping the current ones, so
+    // that reserve() up to the limit does nothing more. Memory is taken only as pages are
+    // written. Where the address space is not to be had (a limit on it), the array stays as it
+    // was and reserve() grows it step by step.
+    void reserveSpace(std::size_t limit) noexcept {
+        if (limit <= capacity())
+            return;
+        const std::size_t bytes = pageRound(limit * sizeof(T));
+        void* p = bytes >= kLargePage ? alignedRange(bytes) : MAP_FAILED;
+        if (p == MAP_FAILED)
+            p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        if (data_ != nullptr &&
+            mremap(data_, bytes_, bytes_, MREMAP_MAYMOVE | MREMAP_FIXED, p) == MAP_FAILED) {
+            munmap(p, bytes);
+            return;
+        }
+        data_ = static_cast<T*>(p);
+        bytes_ = bytes;
+    }
+
+    // Makes the pages of the first n values present before they are written, ahead by as much
+    // as is there already, up to a few megabytes: one system call a step instead of a page fault
+    // every 4 KiB, and a short array stays short. A hint only: where the kernel cannot, the
+    // writes fault the pages in as usual.
+    void prepare(std::size_t n) noexcept {
+        const std::size_t wanted = std::min(n * sizeof(T), bytes_);
+        if (wanted <= present_)
+            return;
+        const std::size_t ahead = std::min(wanted, kPresentStep);
+        const std::size_t to = std::min(bytes_, pageRound(wanted + ahead));
+        const std::size_t from = present_ / pageSize() * pageSize();
+        if (populates().load(std::memory_order_relaxed) &&
+            madvise(reinterpret_cast<char*>(data_) + from, to - from, kPopulateWrite) != 0 &&
+            errno == EINVAL)
+            populates().store(false, std::memory_order_relaxed);
+        present_ = to;
+    }
+
+    // Gives back the memory of the values from n on, which are no longer needed; the space
+    // stays, and reads zeros until written again.
+    void discardFrom(std::size_t n) noexcept {
+        const std::size_t from = pageRound(n * sizeof(T));
+        if (from >= present_)
+            return;
+        madvise(reinterpret_cast<char*>(data_) + from, present_ - from, MADV_DONTNEED);
+        present_ = from;
     }
 
     void release() noexcept {
@@ -79,15 +132,32 @@ public:
             munmap(data_, bytes_);
         data_ = nullptr;
         bytes_ = 0;
+        present_ = 0;
     }
 
 private:
     static constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    static constexpr std::size_t kPresentStep = std::size_t{8} << 20;
+    // Linux 5.14 and later; older kernels refuse it with EINVAL.
+    static constexpr int kPopulateWrite = 23;
+
+    static std::atomic<bool>& populates() {
+        static std::atomic<bool> kernelHasIt{true};
+        return kernelHasIt;
+    }
+
+    static std::size_t pageSize() {
+        static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        return page;
+    }
+    static std::size_t pageRound(std::size_t bytes) {
+        return (bytes + pageSize() - 1) / pageSize() * pageSize();
+    }
 
     // A fresh mapping of `bytes` that starts on a large page boundary, or MAP_FAILED.
     static void* alignedRange(std::size_t bytes) {
         void* wide = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (wide == MAP_FAILED)
             return MAP_FAILED;
         const auto start = reinterpret_cast<std::uintptr_t>(wide);
@@ -102,6 +172,8 @@ private:
 
     T* data_ = nullptr;
     std::size_t bytes_ = 0;
+    // Bytes from the start made present by prepare().
+    std::size_t present_ = 0;
 };
 
 } // namespace chart

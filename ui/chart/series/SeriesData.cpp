@@ -29,10 +29,22 @@ void checkX(double x) {
 
 } // namespace
 
-void SeriesData::Columns::reserve(std::size_t n) {
+void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool present) {
+    // The whole budget's address space at the first point: the columns then never move, and
+    // never hold two copies while they grow.
+    if (x.capacity() == 0) {
+        x.reserveSpace(limit);
+        y.reserveSpace(limit);
+        colour.reserveSpace(limit);
+    }
     x.reserve(n);
     y.reserve(n);
     colour.reserve(n);
+    if (!present)
+        return;
+    x.prepare(n);
+    y.prepare(n);
+    colour.prepare(n);
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -67,43 +79,85 @@ std::size_t SeriesData::add(double x, double y, std::string_view label, TColor c
 void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
     const std::size_t fit = std::min(points.size(), maxPoints_ - size());
     const auto stored = points.first(fit);
-    // One pass for the checks and the y range, written so that it needs no branches.
+    if (!stored.empty() && !addInPlace(stored, colour))
+        addChecked(stored, colour);
+    if (fit < points.size())
+        throw SeriesFullError(maxPoints_, fit);
+}
+
+bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colour) {
+    // A block in order goes after the list or after the waiting run, where it is written in the
+    // same pass that checks it and takes its y range; one that is not in order, or holds a NaN x,
+    // leaves what it wrote beyond the points and goes the long way.
+    const double first = points.front().x;
+    if (pending_ > 0 && first < run_.x[pending_ - 1])
+        settle();
+    const bool toList = pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1]);
+    Columns& to = toList ? list_ : run_;
+    const std::size_t from = toList ? settled_ : pending_;
+    const std::size_t n = points.size();
+    // All the memory first: a failed allocation changes nothing. A waiting run takes the room
+    // its merge will need as it grows, so that it can always be merged when the list is read.
+    to.reserve(from + n, maxPoints_);
+    if (!toList)
+        list_.reserve(settled_ + pending_ + n, maxPoints_, false);
+    summary_.reserve(settled_ + (toList ? 0 : pending_) + n);
+    double* x = to.x.data() + from;
+    double* y = to.y.data() + from;
+    TColor* c = to.colour.data() + from;
     bool nan = false;
     bool ascending = true;
     double lower = yLower_;
     double upper = yUpper_;
     double lowestPositive = yLowestPositive_;
-    double previous = stored.empty() ? 0 : stored.front().x;
-    for (const model::RunPoint& p : stored) {
-        nan |= std::isnan(p.x);
-        ascending &= !(p.x < previous);
-        previous = p.x;
-        const bool finite = std::abs(p.y) <= std::numeric_limits<double>::max();
-        lower = finite && p.y < lower ? p.y : lower;
-        upper = finite && p.y > upper ? p.y : upper;
-        lowestPositive = finite && p.y > 0 && p.y < lowestPositive ? p.y : lowestPositive;
+    double previous = first;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double px = points[i].x;
+        const double py = points[i].y;
+        x[i] = px;
+        y[i] = py;
+        c[i] = colour;
+        nan |= std::isnan(px);
+        ascending &= !(px < previous);
+        previous = px;
+        const bool finite = std::abs(py) <= std::numeric_limits<double>::max();
+        lower = finite && py < lower ? py : lower;
+        upper = finite && py > upper ? py : upper;
+        lowestPositive = finite && py > 0 && py < lowestPositive ? py : lowestPositive;
     }
+    if (nan || !ascending)
+        return false;
+    if (toList) {
+        settled_ += n;
+        summary_.update(std::span(list_.y.data(), settled_),
+                        std::span(list_.colour.data(), settled_), from);
+    } else {
+        // The merged list differs from the one seen before at places inside it.
+        pending_ += n;
+        ++rewriteRevision_;
+    }
+    yLower_ = lower;
+    yUpper_ = upper;
+    yLowestPositive_ = lowestPositive;
+    ++revision_;
+    return true;
+}
+
+void SeriesData::addChecked(std::span<const model::RunPoint> stored, TColor colour) {
+    bool nan = false;
+    for (const model::RunPoint& p : stored)
+        nan |= std::isnan(p.x);
     if (nan)
         checkX(std::numeric_limits<double>::quiet_NaN());
-    if (!stored.empty()) {
-        if (ascending) {
-            addSorted(stored, colour);
-        } else {
-            // Adding one by one places equal x values in the order they came, which is exactly
-            // what a stable sort does; the sorted block then merges like a run's block.
-            std::vector<model::RunPoint> sorted(stored.begin(), stored.end());
-            std::stable_sort(
-                sorted.begin(), sorted.end(),
-                [](const model::RunPoint& a, const model::RunPoint& b) { return a.x < b.x; });
-            addSorted(sorted, colour);
-        }
-        yLower_ = lower;
-        yUpper_ = upper;
-        yLowestPositive_ = lowestPositive;
-        ++revision_;
-    }
-    if (fit < points.size())
-        throw SeriesFullError(maxPoints_, fit);
+    // Adding one by one places equal x values in the order they came, which is exactly what a
+    // stable sort does; the sorted block then merges like a run's block.
+    std::vector<model::RunPoint> sorted(stored.begin(), stored.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const model::RunPoint& a, const model::RunPoint& b) { return a.x < b.x; });
+    addSorted(sorted, colour);
+    for (const model::RunPoint& p : stored)
+        noteY(p.y);
+    ++revision_;
 }
 
 void SeriesData::clear() noexcept {
@@ -129,23 +183,24 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         const std::size_t from = settled_;
         // The summary's room first: once the points are in, its update must not fail.
         summary_.reserve(settled_ + points.size());
-        settled_ = append(list_, settled_, points, colour);
+        settled_ = append(list_, settled_, maxPoints_, points, colour);
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
     } else {
         // The room the merge will need, taken as the run grows: memory that runs out then stops
-        // the run here, and what it has added can always be merged when the list is read.
-        list_.reserve(settled_ + pending_ + points.size());
+        // the run here, and what it has added can always be merged when the list is read. The
+        // room only: its pages come as the merge writes them.
+        list_.reserve(settled_ + pending_ + points.size(), maxPoints_, false);
         summary_.reserve(settled_ + pending_ + points.size());
-        pending_ = append(run_, pending_, points, colour);
+        pending_ = append(run_, pending_, maxPoints_, points, colour);
         // The merged list differs from the one seen before at places inside it.
         ++rewriteRevision_;
     }
 }
 
-std::size_t SeriesData::append(Columns& to, std::size_t size,
+std::size_t SeriesData::append(Columns& to, std::size_t size, std::size_t maxPoints,
                                std::span<const model::RunPoint> points, TColor colour) {
-    to.reserve(size + points.size());
+    to.reserve(size + points.size(), maxPoints);
     double* x = to.x.data() + size;
     double* y = to.y.data() + size;
     TColor* c = to.colour.data() + size;
@@ -161,7 +216,7 @@ std::size_t SeriesData::insertLabelled(double x, double y, std::string_view labe
     settle();
     const std::size_t position = upperBound(x);
     // All the memory first, so that a failed allocation leaves the list as it was.
-    list_.reserve(settled_ + 1);
+    list_.reserve(settled_ + 1, maxPoints_);
     summary_.reserve(settled_ + 1);
     labels_.reserve(labels_.size() + 1);
     const std::size_t after = settled_ - position;
@@ -200,8 +255,9 @@ void SeriesData::settle() {
     const std::size_t n = settled_;
     const std::size_t m = pending_;
     // All the memory first, so that a failed allocation leaves the list and the run apart and
-    // the summary as it was.
-    list_.reserve(n + m);
+    // the summary as it was. The merge fills the list's new pages from the back as it gives the
+    // run's back: they are not asked for up front, which would hold both at once.
+    list_.reserve(n + m, maxPoints_, false);
     summary_.reserve(n + m);
     double* x = list_.x.data();
     double* y = list_.y.data();
@@ -216,7 +272,15 @@ void SeriesData::settle() {
     std::size_t j = m;
     std::size_t k = n + m;
     std::size_t label = labels_.size();
+    // The run's points already merged are given back as the merge goes, so that the series
+    // never holds the run twice over.
+    constexpr std::size_t kGiveBack = std::size_t{1} << 16;
     while (j > 0) {
+        if ((j & (kGiveBack - 1)) == 0) {
+            run_.x.discardFrom(j);
+            run_.y.discardFrom(j);
+            run_.colour.discardFrom(j);
+        }
         --k;
         if (i > 0 && x[i - 1] > rx[j - 1]) {
             --i;
@@ -235,6 +299,7 @@ void SeriesData::settle() {
     settled_ = n + m;
     pending_ = 0;
     run_ = Columns{};
+    list_.reserve(settled_, maxPoints_);
     // The points before position i did not move. The revisions stay: the points are the ones
     // counted since the run came, now in their places.
     summary_.update(std::span(y, settled_), std::span(c, settled_), i);

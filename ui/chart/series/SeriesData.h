@@ -81,7 +81,9 @@ private:
         PageArray<double> x;
         PageArray<double> y;
         PageArray<TColor> colour;
-        void reserve(std::size_t n);
+        // Room for n points, of a series of at most `limit`; their pages made present ahead
+        // unless told otherwise.
+        void reserve(std::size_t n, std::size_t limit, bool present = true);
     };
     // Where point i of the whole series is: in the list or in the waiting run, and at which
     // index there.
@@ -90,9 +92,15 @@ private:
         std::size_t index;
     };
 
+    // A block in ascending order of x, without a NaN, written in place in one pass; false, with
+    // nothing changed, for any other.
+    bool addInPlace(std::span<const model::RunPoint> points, TColor colour);
+    // Any other block: refused whole for a NaN x, otherwise sorted and then added.
+    void addChecked(std::span<const model::RunPoint> points, TColor colour);
     void addSorted(std::span<const model::RunPoint> points, TColor colour);
-    // Appends to the first `size` points of `to`; returns how many it then holds.
-    static std::size_t append(Columns& to, std::size_t size,
+    // Appends to the first `size` points of `to`, of at most maxPoints; returns how many it then
+    // holds.
+    static std::size_t append(Columns& to, std::size_t size, std::size_t maxPoints,
                               std::span<const model::RunPoint> points, TColor colour);
     std::size_t insertLabelled(double x, double y, std::string_view label, TColor colour);
     void noteY(double y) noexcept;

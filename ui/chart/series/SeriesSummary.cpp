@@ -81,6 +81,7 @@ void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> c
     std::size_t count = (n + kFan - 1) / kFan;
     while (count > 0) {
         PageArray<Node>& nodes = levels_[level];
+        nodes.prepare(count);
         counts_[level] = count;
         const std::size_t width = span(level);
         for (std::size_t b = from / width; b < count; ++b) {
