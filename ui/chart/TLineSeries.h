@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -39,10 +40,15 @@ public:
     // does this before every frame.
     void settle() { data_.settle(); }
 
+    // Points added from now on are the run of this number's (SeriesData::startRun).
+    void startRun(std::uint64_t number) { data_.startRun(number); }
+
     std::size_t count() const { return data_.size(); }
     double xValue(std::size_t i) const { return data_.x(i); }
     double yValue(std::size_t i) const { return data_.y(i); }
     TColor color(std::size_t i) const { return data_.colour(i); }
+    // The number of the run that added point i.
+    std::uint64_t run(std::size_t i) const { return data_.run(i); }
     QString label(std::size_t i) const;
 
     QString name() const { return name_; }

@@ -58,6 +58,9 @@ model::RunRecord RunActions::run(std::uint64_t number, const std::array<std::str
     std::array<std::size_t, 3> before{};
     for (std::size_t p = 0; p < charts_.size(); ++p)
         before[p] = charts_[p]->series(0)->count();
+    // Every point keeps the number of the run that added it.
+    for (TChart* chart : charts_)
+        chart->series(0)->startRun(number);
     model::RunRecord record;
     try {
         record = model::performRun(number, texts, *charts_[0]->series(0), *charts_[1]->series(0),

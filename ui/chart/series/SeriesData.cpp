@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <unistd.h>
 
 namespace chart {
@@ -18,8 +19,9 @@ std::size_t pageBytes(std::size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
-std::size_t columnBytes(std::size_t n) {
-    return 2 * pageBytes(n * sizeof(double)) + pageBytes(n * sizeof(TColor));
+std::size_t columnBytes(std::size_t n, bool wideRuns) {
+    return 2 * pageBytes(n * sizeof(double)) + pageBytes(n * sizeof(TColor)) +
+           pageBytes(RunColumn::bytesFor(n, wideRuns));
 }
 
 void checkX(double x) {
@@ -29,22 +31,27 @@ void checkX(double x) {
 
 } // namespace
 
-void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool present) {
+void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool wideRuns, bool present) {
+    if (wideRuns && !run.wide())
+        run.widen(0, limit);
     // The whole budget's address space at the first point: the columns then never move, and
     // never hold two copies while they grow.
     if (x.capacity() == 0) {
         x.reserveSpace(limit);
         y.reserveSpace(limit);
         colour.reserveSpace(limit);
+        run.reserveSpace(limit);
     }
     x.reserve(n);
     y.reserve(n);
     colour.reserve(n);
+    run.reserve(n);
     if (!present)
         return;
     x.prepare(n);
     y.prepare(n);
     colour.prepare(n);
+    run.prepare(n);
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -56,6 +63,7 @@ std::size_t SeriesData::add(double x, double y, std::string_view label, TColor c
     checkX(x);
     if (size() >= maxPoints_)
         throw SeriesFullError(maxPoints_, 0);
+    runIndex();
     std::size_t position;
     if (!label.empty()) {
         position = insertLabelled(x, y, label, colour);
@@ -79,6 +87,8 @@ std::size_t SeriesData::add(double x, double y, std::string_view label, TColor c
 void SeriesData::add(std::span<const model::RunPoint> points, TColor colour) {
     const std::size_t fit = std::min(points.size(), maxPoints_ - size());
     const auto stored = points.first(fit);
+    if (!stored.empty())
+        runIndex();
     if (!stored.empty() && !addInPlace(stored, colour))
         addChecked(stored, colour);
     if (fit < points.size())
@@ -98,33 +108,39 @@ bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colo
     const std::size_t n = points.size();
     // All the memory first: a failed allocation changes nothing. A waiting run takes the room
     // its merge will need as it grows, so that it can always be merged when the list is read.
-    to.reserve(from + n, maxPoints_);
+    to.reserve(from + n, maxPoints_, wideRuns_);
     if (!toList)
-        list_.reserve(settled_ + pending_ + n, maxPoints_, false);
+        list_.reserve(settled_ + pending_ + n, maxPoints_, wideRuns_, false);
     summary_.reserve(settled_ + (toList ? 0 : pending_) + n);
     double* x = to.x.data() + from;
     double* y = to.y.data() + from;
     TColor* c = to.colour.data() + from;
+    const std::uint32_t run = *currentIndex_;
     bool nan = false;
     bool ascending = true;
     double lower = yLower_;
     double upper = yUpper_;
     double lowestPositive = yLowestPositive_;
     double previous = first;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double px = points[i].x;
-        const double py = points[i].y;
-        x[i] = px;
-        y[i] = py;
-        c[i] = colour;
-        nan |= std::isnan(px);
-        ascending &= !(px < previous);
-        previous = px;
-        const bool finite = std::abs(py) <= std::numeric_limits<double>::max();
-        lower = finite && py < lower ? py : lower;
-        upper = finite && py > upper ? py : upper;
-        lowestPositive = finite && py > 0 && py < lowestPositive ? py : lowestPositive;
-    }
+    to.run.visit([&](auto* runs) {
+        using R = std::remove_pointer_t<decltype(runs)>;
+        R* r = runs + from;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double px = points[i].x;
+            const double py = points[i].y;
+            x[i] = px;
+            y[i] = py;
+            c[i] = colour;
+            r[i] = static_cast<R>(run);
+            nan |= std::isnan(px);
+            ascending &= !(px < previous);
+            previous = px;
+            const bool finite = std::abs(py) <= std::numeric_limits<double>::max();
+            lower = finite && py < lower ? py : lower;
+            upper = finite && py > upper ? py : upper;
+            lowestPositive = finite && py > 0 && py < lowestPositive ? py : lowestPositive;
+        }
+    });
     if (nan || !ascending)
         return false;
     if (toList) {
@@ -167,6 +183,10 @@ void SeriesData::clear() noexcept {
     pending_ = 0;
     labels_.clear();
     labels_.shrink_to_fit();
+    runs_.clear();
+    runs_.shrink_to_fit();
+    wideRuns_ = false;
+    currentIndex_.reset();
     summary_.clear();
     ++rewriteRevision_;
     yLower_ = kInf;
@@ -183,24 +203,25 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         const std::size_t from = settled_;
         // The summary's room first: once the points are in, its update must not fail.
         summary_.reserve(settled_ + points.size());
-        settled_ = append(list_, settled_, maxPoints_, points, colour);
+        settled_ = append(list_, settled_, points, colour, *currentIndex_);
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
     } else {
         // The room the merge will need, taken as the run grows: memory that runs out then stops
         // the run here, and what it has added can always be merged when the list is read. The
         // room only: its pages come as the merge writes them.
-        list_.reserve(settled_ + pending_ + points.size(), maxPoints_, false);
+        list_.reserve(settled_ + pending_ + points.size(), maxPoints_, wideRuns_, false);
         summary_.reserve(settled_ + pending_ + points.size());
-        pending_ = append(run_, pending_, maxPoints_, points, colour);
+        pending_ = append(run_, pending_, points, colour, *currentIndex_);
         // The merged list differs from the one seen before at places inside it.
         ++rewriteRevision_;
     }
 }
 
-std::size_t SeriesData::append(Columns& to, std::size_t size, std::size_t maxPoints,
-                               std::span<const model::RunPoint> points, TColor colour) {
-    to.reserve(size + points.size(), maxPoints);
+std::size_t SeriesData::append(Columns& to, std::size_t size,
+                               std::span<const model::RunPoint> points, TColor colour,
+                               std::uint32_t run) {
+    to.reserve(size + points.size(), maxPoints_, wideRuns_);
     double* x = to.x.data() + size;
     double* y = to.y.data() + size;
     TColor* c = to.colour.data() + size;
@@ -208,15 +229,81 @@ std::size_t SeriesData::append(Columns& to, std::size_t size, std::size_t maxPoi
         x[i] = points[i].x;
         y[i] = points[i].y;
         c[i] = colour;
+        to.run.set(size + i, run);
     }
     return size + points.size();
+}
+
+void SeriesData::startRun(std::uint64_t number) noexcept {
+    currentRun_ = number;
+    currentIndex_.reset();
+}
+
+std::uint32_t SeriesData::runIndex() {
+    if (currentIndex_)
+        return *currentIndex_;
+    // A run started again without others between goes on in its entry; a number that comes
+    // back later gets a second one, which reads the same.
+    if (!runs_.empty() && runs_.back() == currentRun_) {
+        currentIndex_ = static_cast<std::uint32_t>(runs_.size() - 1);
+        return *currentIndex_;
+    }
+    runs_.reserve(runs_.size() + 1);
+    if (runs_.size() == RunColumn::kNarrowRuns && !wideRuns_) {
+        // Both columns wide, or neither: the list first, whose copy is kept only once the
+        // waiting run's has been made too.
+        RunColumn list = std::move(list_.run);
+        try {
+            list_.run = RunColumn{};
+            list_.run.widen(0, maxPoints_);
+            list_.run.reserve(settled_);
+            for (std::size_t i = 0; i < settled_; ++i)
+                list_.run.set(i, list[i]);
+            run_.run.widen(pending_, maxPoints_);
+        } catch (...) {
+            list_.run = std::move(list);
+            throw;
+        }
+        wideRuns_ = true;
+    }
+    runs_.push_back(currentRun_);
+    currentIndex_ = static_cast<std::uint32_t>(runs_.size() - 1);
+    return *currentIndex_;
+}
+
+std::uint64_t SeriesData::run(std::size_t i) const {
+    const Place p = place(i);
+    return runs_[p.inRun ? run_.run[p.index] : list_.run[p.index]];
+}
+
+void SeriesData::forEachPointOf(std::uint64_t number,
+                                const std::function<void(std::size_t)>& f) const {
+    std::vector<bool> of(runs_.size());
+    bool any = false;
+    for (std::size_t r = 0; r < runs_.size(); ++r)
+        any |= of[r] = runs_[r] == number;
+    if (!any)
+        return;
+    if (pending_ == 0) {
+        list_.run.visit([&](const auto* runs) {
+            for (std::size_t i = 0; i < settled_; ++i)
+                if (of[runs[i]])
+                    f(i);
+        });
+        return;
+    }
+    for (std::size_t i = 0; i < size(); ++i) {
+        const Place p = place(i);
+        if (of[p.inRun ? run_.run[p.index] : list_.run[p.index]])
+            f(i);
+    }
 }
 
 std::size_t SeriesData::insertLabelled(double x, double y, std::string_view label, TColor colour) {
     settle();
     const std::size_t position = upperBound(x);
     // All the memory first, so that a failed allocation leaves the list as it was.
-    list_.reserve(settled_ + 1, maxPoints_);
+    list_.reserve(settled_ + 1, maxPoints_, wideRuns_);
     summary_.reserve(settled_ + 1);
     labels_.reserve(labels_.size() + 1);
     const std::size_t after = settled_ - position;
@@ -224,9 +311,11 @@ std::size_t SeriesData::insertLabelled(double x, double y, std::string_view labe
     std::memmove(list_.y.data() + position + 1, list_.y.data() + position, after * sizeof(double));
     std::memmove(list_.colour.data() + position + 1, list_.colour.data() + position,
                  after * sizeof(TColor));
+    list_.run.shiftUp(position, after);
     list_.x[position] = x;
     list_.y[position] = y;
     list_.colour[position] = colour;
+    list_.run.set(position, *currentIndex_);
     ++settled_;
     summary_.update(std::span(list_.y.data(), settled_), std::span(list_.colour.data(), settled_),
                     position);
@@ -257,14 +346,30 @@ void SeriesData::settle() {
     // All the memory first, so that a failed allocation leaves the list and the run apart and
     // the summary as it was. The merge fills the list's new pages from the back as it gives the
     // run's back: they are not asked for up front, which would hold both at once.
-    list_.reserve(n + m, maxPoints_, false);
+    list_.reserve(n + m, maxPoints_, wideRuns_, false);
     summary_.reserve(n + m);
+    const std::size_t i = wideRuns_ ? mergeRun<std::uint32_t>() : mergeRun<std::uint16_t>();
+    settled_ = n + m;
+    pending_ = 0;
+    run_ = Columns{};
+    list_.reserve(settled_, maxPoints_, wideRuns_);
+    // The points before position i did not move. The revisions stay: the points are the ones
+    // counted since the run came, now in their places.
+    summary_.update(std::span(list_.y.data(), settled_), std::span(list_.colour.data(), settled_),
+                    i);
+}
+
+template <class R> std::size_t SeriesData::mergeRun() {
+    const std::size_t n = settled_;
+    const std::size_t m = pending_;
     double* x = list_.x.data();
     double* y = list_.y.data();
     TColor* c = list_.colour.data();
+    R* r = list_.run.data<R>();
     const double* rx = run_.x.data();
     const double* ry = run_.y.data();
     const TColor* rc = run_.colour.data();
+    const R* rr = run_.run.data<R>();
 
     // Merge from the back into the grown list, so that no point is copied twice and the points
     // before the run's first x do not move at all. On equal x the list's point stays in front.
@@ -280,6 +385,7 @@ void SeriesData::settle() {
             run_.x.discardFrom(j);
             run_.y.discardFrom(j);
             run_.colour.discardFrom(j);
+            run_.run.discardFrom(j);
         }
         --k;
         if (i > 0 && x[i - 1] > rx[j - 1]) {
@@ -287,6 +393,7 @@ void SeriesData::settle() {
             x[k] = x[i];
             y[k] = y[i];
             c[k] = c[i];
+            r[k] = r[i];
             if (label > 0 && labels_[label - 1].first == i)
                 labels_[--label].first = k;
         } else {
@@ -294,15 +401,10 @@ void SeriesData::settle() {
             x[k] = rx[j];
             y[k] = ry[j];
             c[k] = rc[j];
+            r[k] = rr[j];
         }
     }
-    settled_ = n + m;
-    pending_ = 0;
-    run_ = Columns{};
-    list_.reserve(settled_, maxPoints_);
-    // The points before position i did not move. The revisions stay: the points are the ones
-    // counted since the run came, now in their places.
-    summary_.update(std::span(y, settled_), std::span(c, settled_), i);
+    return i;
 }
 
 SeriesData::Place SeriesData::place(std::size_t i) const {
@@ -396,7 +498,8 @@ std::optional<ValueRange> SeriesData::positiveYRange() const {
 }
 
 std::size_t SeriesData::memoryBytes() const {
-    std::size_t bytes = columnBytes(settled_) + columnBytes(pending_) + summary_.memoryBytes();
+    std::size_t bytes = columnBytes(settled_, wideRuns_) + columnBytes(pending_, wideRuns_) +
+                        summary_.memoryBytes() + runs_.capacity() * sizeof(std::uint64_t);
     for (const auto& [position, text] : labels_)
         bytes += sizeof(position) + sizeof(text) + text.capacity();
     return bytes;

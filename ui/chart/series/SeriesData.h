@@ -1,9 +1,11 @@
-// The points of one line series, plain C++: x, y, colour and an optional label per point, kept in
-// ascending order of x; a point whose x equals others' goes after them. Holds at most maxPoints.
+// The points of one line series, plain C++: x, y, colour, the run that added it and an optional
+// label per point, kept in ascending order of x; a point whose x equals others' goes after them.
+// Holds at most maxPoints.
 #pragma once
 
 #include "PageArray.h"
 #include "ResultSeries.h"
+#include "RunColumn.h"
 #include "SeriesPoints.h"
 #include "SeriesSummary.h"
 #include "TColor.h"
@@ -11,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,8 +36,16 @@ public:
     // any of its points is stored, with std::invalid_argument.
     void add(std::span<const model::RunPoint> points, TColor colour);
 
-    // Removes every point and label and gives their memory back; the budget is whole again.
+    // Removes every point and label and gives their memory back; the budget is whole again. The
+    // run started last goes on.
     void clear() noexcept;
+
+    // Points added from now on are the run of this number's; before the first call, run 0's.
+    void startRun(std::uint64_t number) noexcept;
+    // The number of the run that added point i in x order, a waiting run's points included.
+    std::uint64_t run(std::size_t i) const;
+    // Calls f with the position in x order of every point of the run of this number, in order.
+    void forEachPointOf(std::uint64_t number, const std::function<void(std::size_t)>& f) const;
 
     // A second run of a chart lands among the points already there, block by block; merging each
     // block as it comes would move the whole list each time, so its blocks wait after the list.
@@ -81,9 +92,11 @@ private:
         PageArray<double> x;
         PageArray<double> y;
         PageArray<TColor> colour;
-        // Room for n points, of a series of at most `limit`; their pages made present ahead
-        // unless told otherwise.
-        void reserve(std::size_t n, std::size_t limit, bool present = true);
+        RunColumn run;
+        // Room for n points, of a series of at most `limit`, whose runs take four bytes if
+        // `wideRuns` (columns that hold points widen when the series does; a fresh one here);
+        // their pages made present ahead unless told otherwise.
+        void reserve(std::size_t n, std::size_t limit, bool wideRuns, bool present = true);
     };
     // Where point i of the whole series is: in the list or in the waiting run, and at which
     // index there.
@@ -98,10 +111,14 @@ private:
     // Any other block: refused whole for a NaN x, otherwise sorted and then added.
     void addChecked(std::span<const model::RunPoint> points, TColor colour);
     void addSorted(std::span<const model::RunPoint> points, TColor colour);
-    // Appends to the first `size` points of `to`, of at most maxPoints; returns how many it then
-    // holds.
-    static std::size_t append(Columns& to, std::size_t size, std::size_t maxPoints,
-                              std::span<const model::RunPoint> points, TColor colour);
+    // Appends to the first `size` points of `to`; returns how many it then holds.
+    std::size_t append(Columns& to, std::size_t size, std::span<const model::RunPoint> points,
+                       TColor colour, std::uint32_t run);
+    // The merge of settle() for runs of type R; returns the first position that moved.
+    template <class R> std::size_t mergeRun();
+    // The index in runs_ of the run started last, made when its first point comes; past
+    // RunColumn::kNarrowRuns runs the columns widen. Throws std::bad_alloc with nothing changed.
+    std::uint32_t runIndex();
     std::size_t insertLabelled(double x, double y, std::string_view label, TColor colour);
     void noteY(double y) noexcept;
     Place place(std::size_t i) const;
@@ -117,6 +134,12 @@ private:
     SeriesSummary summary_;
     // Non-empty labels only, by position in the list, sorted; a run's points never carry one.
     std::vector<std::pair<std::size_t, std::string>> labels_;
+    // The numbers of the runs that added points, in the order they came; the run columns hold
+    // indexes into it.
+    std::vector<std::uint64_t> runs_;
+    bool wideRuns_ = false;
+    std::uint64_t currentRun_ = 0;
+    std::optional<std::uint32_t> currentIndex_;
     double yLower_;
     double yUpper_;
     double yLowestPositive_;
