@@ -14,8 +14,9 @@ namespace chart {
 
 namespace {
 
-// Rows are gathered into blocks of about this size, so that a long series costs few writes.
-constexpr std::size_t kBlockBytes = 1 << 16;
+// Rows are gathered into blocks of about this size, so that a long series costs few writes
+// and each goes to the file in one piece.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 } // namespace
 
