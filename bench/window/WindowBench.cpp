@@ -1,6 +1,7 @@
 // The cost of clicks in the real window: with the start-up texts, and with texts whose phase 1
 // makes 10,000,000 points (BM_ClickToDrawn/10000000), from the click to the three charts drawn;
-// and with inputs whose runs only the chart's point budget ends, time and memory.
+// the start-up texts into charts of 5,000,000 points a series (BM_ClickInto/5000000); and with
+// inputs whose runs only the chart's point budget ends, time and memory.
 
 #include "TApplication.h"
 #include "TChart.h"
@@ -16,9 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,50 @@ void BM_ClickToDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickToDrawn)->Arg(0)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A click of the start-up texts into charts whose series already hold n points each (steps 1 to
+// n, as a long run leaves them): the run's points land among them, and the frame merges them in.
+void BM_ClickInto(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<model::RunPoint> block(4096);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm1>();
+        for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
+            TLineSeries& series = *form->findChild<TChart*>(name)->series(0);
+            for (std::size_t i = 0; i < n; i += block.size()) {
+                const std::size_t count = std::min(block.size(), n - i);
+                for (std::size_t k = 0; k < count; ++k)
+                    block[k] = {static_cast<double>(i + k + 1),
+                                100.0 - 1e-6 * static_cast<double>(i + k)};
+                series.addPoints(std::span(block).first(count), clRed);
+            }
+        }
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        QCoreApplication::processEvents();
+        auto* button = form->findChild<QPushButton*>("Button1");
+        state.ResumeTiming();
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        form->repaint();
+
+        state.PauseTiming();
+        bool merged = true;
+        for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
+            const TLineSeries& series = *form->findChild<TChart*>(name)->series(0);
+            merged &= series.count() > n && series.data().settled();
+        }
+        form.reset();
+        if (!merged) {
+            state.SkipWithError("the run's points were not merged in");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ClickInto)->Arg(5'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double residentMiB() {
     std::ifstream statm("/proc/self/statm");
