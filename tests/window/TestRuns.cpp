@@ -24,7 +24,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -194,6 +196,28 @@ private slots:
         QCOMPARE(chart("Chart2")->series(0)->count(), first[0] + record.points[0]);
         QCOMPARE(chart("Chart3")->series(0)->count(), first[1] + record.points[1]);
         QCOMPARE(chart("Chart1")->series(0)->count(), first[2] + record.points[2]);
+    }
+
+    // After runs that end, fail at t = 0, fail on a text and are cancelled, every point of each
+    // phase's series names the run that added it: a run's points there are as many as its
+    // record says, and the run before a cancelled one is still itself.
+    void everyPointKeepsItsRun() {
+        mixedRuns();
+        const std::array<const TLineSeries*, 3> phases{
+            chart("Chart2")->series(0), chart("Chart3")->series(0), chart("Chart1")->series(0)};
+        for (std::size_t p = 0; p < phases.size(); ++p) {
+            std::map<std::uint64_t, std::uint64_t> perRun;
+            for (std::size_t i = 0; i < phases[p]->count(); ++i)
+                ++perRun[phases[p]->run(i)];
+            for (const model::RunRecord& record : form->runLog().records()) {
+                const auto found = perRun.find(record.number);
+                QCOMPARE(found == perRun.end() ? 0u : found->second, record.points[p]);
+            }
+            std::uint64_t total = 0;
+            for (const model::RunRecord& record : form->runLog().records())
+                total += record.points[p];
+            QCOMPARE(phases[p]->count(), total);
+        }
     }
 
     // F2 opens the Runs window beside the main one, which stays usable; it lists every run,
