@@ -157,7 +157,7 @@ class TestFileWrites : public QObject {
         }
     }
 
-    // About 1.5 MB of CSV, as many rows as the large export had.
+    // About 1.5 MB of CSV: an export well past every buffer on the way to the disk.
     void fillForALargeExport() {
         std::vector<model::RunPoint> points;
         for (int i = 1; i <= 70000; ++i)
