@@ -372,6 +372,22 @@ Load %4</source>
             <numerusform>… ещё %Ln</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 · %2
+Step %3
+Load %4</source>
+        <translation>%1 · %2
+Шаг %3
+Нагрузка %4</translation>
+    </message>
+    <message>
+        <source>%1, %2 · %3
+Step %4
+Load %5</source>
+        <translation>%1, %2 · %3
+Шаг %4
+Нагрузка %5</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

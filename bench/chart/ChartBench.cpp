@@ -3,6 +3,7 @@
 #include "IngestBench.h"
 #include "InteractionBench.h"
 #include "PointBuffer.h"
+#include "RunReadOutBench.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -159,9 +160,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     registerIngestBenchmarks();
     registerInteractionBenchmarks();
+    registerRunReadOutBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     releaseInteractionCharts();
+    releaseRunReadOutCharts();
     benchmark::Shutdown();
     return 0;
 }

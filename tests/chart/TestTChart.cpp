@@ -807,6 +807,64 @@ private slots:
         QCOMPARE(chart.toolTipAt(pixel(1, 5.5).toPoint()), QString());
     }
 
+    void toolTipNamesTheRunOfThePoint_data() {
+        QTest::addColumn<QString>("caption");
+        // Which runs the chart's lookup names: none (no lookup), or those up to this number.
+        QTest::addColumn<int>("named");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("load");
+        QTest::addColumn<QString>("text");
+        // Run 7 adds steps 1 to 3; run 8 then adds steps 2 and 3, after run 7's of the same step.
+        QTest::newRow("no lookup")
+            << "Общее" << -1 << 2.0 << 5.5 << "Общее, Series1\nStep 2\nLoad 5.5";
+        QTest::newRow("first run")
+            << "Общее" << 8 << 2.0 << 5.5 << "Общее, Series1 · run 7: N 1, D 7\nStep 2\nLoad 5.5";
+        QTest::newRow("second run, same step")
+            << "Общее" << 8 << 2.0 << 3.0 << "Общее, Series1 · run 8: N 1, D 8\nStep 2\nLoad 3";
+        QTest::newRow("no caption")
+            << "" << 8 << 3.0 << 0.5 << "Series1 · run 8: N 1, D 8\nStep 3\nLoad 0.5";
+        QTest::newRow("a run the lookup does not know")
+            << "Общее" << 7 << 3.0 << 0.5 << "Общее, Series1\nStep 3\nLoad 0.5";
+        QTest::newRow("a point added before any run")
+            << "Общее" << 8 << 4.0 << 6.0 << "Общее, Series1\nStep 4\nLoad 6";
+    }
+
+    void toolTipNamesTheRunOfThePoint() {
+        QFETCH(QString, caption);
+        QFETCH(int, named);
+        QFETCH(double, step);
+        QFETCH(double, load);
+        QFETCH(QString, text);
+        TChart chart;
+        chart.setCaption(caption);
+        chart.resize(400, 250);
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        series->addPoint(4, 6, {}, clBlue);
+        const std::vector<model::RunPoint> first{{1, 1}, {2, 5.5}, {3, 2}};
+        const std::vector<model::RunPoint> second{{2, 3}, {3, 0.5}};
+        series->startRun(7);
+        series->addPoints(first, clBlue);
+        series->startRun(8);
+        series->addPoints(second, clBlue);
+        std::vector<std::uint64_t> asked;
+        if (named >= 0)
+            chart.setRunText([&asked, named](std::uint64_t run) {
+                asked.push_back(run);
+                return run != 0 && run <= static_cast<std::uint64_t>(named)
+                           ? QStringLiteral("run %1: N 1, D %1").arg(run)
+                           : QString();
+            });
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.replot();
+        const QPoint at =
+            QPointF(chart.xAxis->coordToPixel(step), chart.yAxis->coordToPixel(load)).toPoint();
+        QCOMPARE(chart.toolTipAt(at), text);
+        // The lookup is asked about the point's run alone.
+        if (named >= 0)
+            QCOMPARE(asked.size(), 1u);
+    }
+
     void toolTipNamesTheSeriesInTheLocaleAndMarksThePoint() {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         TChart chart;

@@ -95,8 +95,9 @@ private slots:
         QCOMPARE(form.findChild<QLineEdit*>("Edit1")->text(), QStringLiteral("300"));
     }
 
-    // What a Russian reader hears and sees of the charts: descriptions, the tooltip and the
-    // button's description in Russian, numbers in the Russian format, names as the form has them.
+    // What a Russian reader hears and sees of the charts: descriptions, the tooltip with its run
+    // and the button's description in Russian, numbers in the Russian format, names as the form has
+    // them.
     void chartTextsInRussian() {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const AppTranslations translations{QLocale()};
@@ -121,7 +122,8 @@ private slots:
                                   chart->yAxis->coordToPixel(series->yValue(88)))
                               .toPoint();
         QCOMPARE(chart->toolTipAt(at),
-                 QStringLiteral("Растворимых веществ, Series4\nШаг 89\nНагрузка 147,05"));
+                 QStringLiteral("Растворимых веществ, Series4 · расчёт 1: N 300, C 100, D 90, ph "
+                                "5, t 10\nШаг 89\nНагрузка 147,05"));
     }
 
     // The runs in Russian: the menu's items, the Runs window's columns and outcomes.

@@ -458,18 +458,24 @@ std::optional<TChart::Hit> TChart::hitAt(const QPoint& pos) const {
     return best;
 }
 
-QString TChart::toolTipText(const Hit& hit) const {
-    const chart::SeriesPoints points = hit.series->data().list();
-    const QString step = valueText(points.x[hit.index]);
-    const QString load = valueText(points.y[hit.index]);
+QString TChart::readOut(const TLineSeries& series, std::size_t index) const {
+    const chart::SeriesPoints points = series.data().list();
+    const QString step = valueText(points.x[index]);
+    const QString load = valueText(points.y[index]);
+    const QString run = runText_ ? runText_(series.data().listRun(index)) : QString();
+    if (run.isEmpty()) {
+        if (caption().isEmpty())
+            return tr("%1\nStep %2\nLoad %3").arg(series.name(), step, load);
+        return tr("%1, %2\nStep %3\nLoad %4").arg(caption(), series.name(), step, load);
+    }
     if (caption().isEmpty())
-        return tr("%1\nStep %2\nLoad %3").arg(hit.series->name(), step, load);
-    return tr("%1, %2\nStep %3\nLoad %4").arg(caption(), hit.series->name(), step, load);
+        return tr("%1 · %2\nStep %3\nLoad %4").arg(series.name(), run, step, load);
+    return tr("%1, %2 · %3\nStep %4\nLoad %5").arg(caption(), series.name(), run, step, load);
 }
 
 QString TChart::toolTipAt(const QPoint& pos) const {
     const auto hit = hitAt(pos);
-    return hit ? toolTipText(*hit) : QString();
+    return hit ? readOut(*hit->series, hit->index) : QString();
 }
 
 bool TChart::showToolTip(const QPoint& pos, const QPoint& globalPos) {
@@ -485,7 +491,7 @@ bool TChart::showToolTip(const QPoint& pos, const QPoint& globalPos) {
     const QPointF at(mapping_.key().scale().toUnits(x), mapping_.value().scale().shows(y)
                                                             ? mapping_.value().scale().toUnits(y)
                                                             : mapping_.value().lowerUnits());
-    toolTip_->show(toolTipText(*hit), globalPos, at,
+    toolTip_->show(readOut(*hit->series, hit->index), globalPos, at,
                    chart::ChartStyle::toQColor(points.colour[hit->index]),
                    chart::ChartStyle(palette(), devicePixelRatioF()));
     return true;

@@ -15,6 +15,7 @@
 #include <QStaticText>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcustomplot.h>
@@ -79,9 +80,18 @@ public:
     // How keys and values map to pixels in the frame last drawn.
     const chart::AxisMapping& mapping() const { return mapping_; }
 
-    // The text shown when the mouse rests at `pos`: the chart, the series, the step and load of
-    // the nearest point of a curve passing near it, or nothing.
+    // The text shown when the mouse rests at `pos`: the chart, the series, the run, the step and
+    // load of the nearest point of a curve passing near it, or nothing.
     QString toolTipAt(const QPoint& pos) const;
+    // The same text about point `index` of the series' ordered list (SeriesData::list()).
+    QString readOut(const TLineSeries& series, std::size_t index) const;
+
+    // What the read-out says of the run that added a point, given its number ("run 3: N 300, C
+    // 100, D 50, ph 5, t 10"): the window that keeps the runs knows. Without one, or for an
+    // empty text, the read-out names no run.
+    using RunText = std::function<QString(std::uint64_t run)>;
+    void setRunText(RunText runText) { runText_ = std::move(runText); }
+    const RunText& runText() const { return runText_; }
     const chart::ChartToolTip& toolTip() const { return *toolTip_; }
 
     // The colours and line widths now in use.
@@ -134,7 +144,6 @@ private:
     int legendRowsThatFit() const;
     void updateDescription();
     std::optional<Hit> hitAt(const QPoint& pos) const;
-    QString toolTipText(const Hit& hit) const;
     bool showToolTip(const QPoint& pos, const QPoint& globalPos);
     void finishDrag(const QRect& rect, QMouseEvent* event);
     void drawZoomedMark(QPainter& painter);
@@ -148,6 +157,7 @@ private:
     QCPLayoutGrid* side_;
     chart::ChartLegend* legend_;
     chart::ChartToolTip* toolTip_;
+    RunText runText_;
     QSharedPointer<chart::ChartTicker> keyTicker_;
     QSharedPointer<chart::ChartTicker> valueTicker_;
     std::optional<chart::ChartStyle> style_;

@@ -47,7 +47,18 @@ QString withSuffix(QString file, const QString& suffix) {
 } // namespace
 
 RunActions::RunActions(QWidget* window, std::array<TChart*, 3> charts, Runner runner)
-    : WindowRuns(window), log_(this), charts_(charts), runner_(std::move(runner)) {}
+    : WindowRuns(window), log_(this), charts_(charts), runner_(std::move(runner)) {
+    // A chart's read-out names the run of the point and its inputs; the run still on has no
+    // record yet, but its number and texts are known.
+    for (TChart* chart : charts_)
+        chart->setRunText([this](std::uint64_t number) {
+            if (const model::RunRecord* record = log_.find(number))
+                return run_text::runLine(*record);
+            if (running_ && running_->number == number)
+                return run_text::runLine(*running_);
+            return QString();
+        });
+}
 
 QWidget* RunActions::window() const {
     return static_cast<QWidget*>(parent());
@@ -61,6 +72,9 @@ model::RunRecord RunActions::run(std::uint64_t number, const std::array<std::str
     // Every point keeps the number of the run that added it.
     for (TChart* chart : charts_)
         chart->series(0)->startRun(number);
+    running_.emplace();
+    running_->number = number;
+    running_->texts = texts;
     model::RunRecord record;
     try {
         record = model::performRun(number, texts, *charts_[0]->series(0), *charts_[1]->series(0),
@@ -80,9 +94,11 @@ model::RunRecord RunActions::run(std::uint64_t number, const std::array<std::str
         }
         for (std::size_t p = 0; p < charts_.size(); ++p)
             record.points[p] = charts_[p]->series(0)->count() - before[p];
+        running_.reset();
         log_.append(record);
         throw;
     }
+    running_.reset();
     log_.append(record);
     return record;
 }

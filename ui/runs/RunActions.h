@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TChart;
@@ -77,4 +78,6 @@ private:
     // log once that chart alone was cleared.
     std::array<std::uint64_t, 3> shownFrom_{1, 1, 1};
     QPointer<RunsWindow> runsWindow_;
+    // The number and texts of the run on, until its record is in the log.
+    std::optional<model::RunRecord> running_;
 };

@@ -44,6 +44,8 @@ public:
     void startRun(std::uint64_t number) noexcept;
     // The number of the run that added point i in x order, a waiting run's points included.
     std::uint64_t run(std::size_t i) const;
+    // The number of the run that added point i of list().
+    std::uint64_t listRun(std::size_t i) const { return runs_[list_.run[i]]; }
     // Calls f with the position in x order of every point of the run of this number, in order.
     void forEachPointOf(std::uint64_t number, const std::function<void(std::size_t)>& f) const;
 
