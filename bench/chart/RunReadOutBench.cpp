@@ -30,12 +30,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kRuns = 1'000;
-// Each run adds kRunPoints points to every chart, its first step kRunStart past the previous
-// run's: the points of ten runs interleave at every step, a saw-tooth as the window draws runs
-// that overlap, while a run lands among only the last runs' points, so that making the charts
-// does not merge ten million points a thousand times over.
+// Each run adds kRunPoints points to every chart, its first step `start` past the previous run's:
+// with a start of kRunPoints each run has steps of its own; with a tenth of that the points of
+// ten runs interleave at every step, a saw-tooth as the window draws runs that share steps,
+// while a run lands among only the last runs' points, so that making the charts does not merge
+// ten million points a thousand times over.
 constexpr std::size_t kRunPoints = 10'000;
-constexpr std::size_t kRunStart = 1'000;
+constexpr std::array<std::size_t, 2> kRunStarts{kRunPoints, kRunPoints / 10};
 constexpr int kWidth = 870;
 constexpr int kHeight = 640;
 
@@ -48,16 +49,16 @@ double load(std::size_t r, std::size_t k, std::size_t c) {
            static_cast<double>(k % 7) * 0.01;
 }
 
-double step(std::size_t r, std::size_t k) {
-    return static_cast<double>((r - 1) * kRunStart + k + 1);
+double step(std::size_t start, std::size_t r, std::size_t k) {
+    return static_cast<double>((r - 1) * start + k + 1);
 }
 
 // The run that added the point at (x, y) of chart c, worked out from the loads each run gives
 // its steps; 0 when none did.
-std::uint64_t runOf(double x, double y, std::size_t c) {
+std::uint64_t runOf(std::size_t start, double x, double y, std::size_t c) {
     const auto s = static_cast<std::size_t>(x) - 1;
-    for (std::size_t r = s / kRunStart + 1; r >= 1 && (r - 1) * kRunStart + kRunPoints > s; --r) {
-        const double expected = load(r, s - (r - 1) * kRunStart, c);
+    for (std::size_t r = s / start + 1; r >= 1 && (r - 1) * start + kRunPoints > s; --r) {
+        const double expected = load(r, s - (r - 1) * start, c);
         if (r <= kRuns && std::memcmp(&expected, &y, sizeof y) == 0)
             return r;
     }
@@ -67,11 +68,12 @@ std::uint64_t runOf(double x, double y, std::size_t c) {
 // Three charts as the window holds them, filled run by run, and the window's run log and
 // read-out of runs.
 struct RunCharts {
+    std::size_t start;
     QWidget window;
     std::array<std::unique_ptr<TChart>, 3> charts;
     RunActions* runs;
 
-    RunCharts() {
+    explicit RunCharts(std::size_t runStart) : start(runStart) {
         for (auto& chart : charts) {
             chart = std::make_unique<TChart>();
             chart->setCaption(QStringLiteral("Общее"));
@@ -93,7 +95,7 @@ struct RunCharts {
                     block.clear();
                     for (std::size_t i = k;
                          i < std::min(kRunPoints, k + model::PointBuffer::kCapacity); ++i)
-                        block.push_back({step(r, i), load(r, i, c)});
+                        block.push_back({step(start, r, i), load(r, i, c)});
                     series.addPoints(block, clBlue);
                 }
                 record.points[c] = kRunPoints;
@@ -120,9 +122,11 @@ struct RunCharts {
 
 std::unique_ptr<RunCharts> kept;
 
-RunCharts& runCharts() {
-    if (!kept)
-        kept = std::make_unique<RunCharts>();
+RunCharts& runCharts(std::size_t start) {
+    if (!kept || kept->start != start) {
+        kept.reset();
+        kept = std::make_unique<RunCharts>(start);
+    }
     return *kept;
 }
 
@@ -143,8 +147,9 @@ bool readOutsAgree(RunCharts& c, std::string& why) {
             return false;
         }
         const TLineSeries& series = *chart->series(0);
-        const std::uint64_t run = runOf(series.xValue(hit->index), series.yValue(hit->index),
-                                        static_cast<std::size_t>(at) % c.charts.size());
+        const std::uint64_t run =
+            runOf(c.start, series.xValue(hit->index), series.yValue(hit->index),
+                  static_cast<std::size_t>(at) % c.charts.size());
         const model::RunRecord* record = c.runs->log().find(run);
         if (record == nullptr) {
             why = "a point no run added";
@@ -168,8 +173,8 @@ bool readOutsAgree(RunCharts& c, std::string& why) {
     return true;
 }
 
-void readOut(benchmark::State& state, bool withRun) {
-    RunCharts& c = runCharts();
+void readOut(benchmark::State& state, std::size_t start, bool withRun) {
+    RunCharts& c = runCharts(start);
     std::string why;
     if (!readOutsAgree(c, why)) {
         state.SkipWithError(why.c_str());
@@ -205,15 +210,19 @@ void readOut(benchmark::State& state, bool withRun) {
 } // namespace
 
 void registerRunReadOutBenchmarks() {
-    const std::string suffix =
-        "/3x10000000/1000runs/" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    for (const bool withRun : {true, false})
-        benchmark::RegisterBenchmark(
-            (std::string("ReadOut/") + (withRun ? "run" : "plain") + suffix).c_str(),
-            [withRun](benchmark::State& state) { readOut(state, withRun); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+    for (const std::size_t start : kRunStarts)
+        for (const bool withRun : {true, false}) {
+            const std::string name = std::string("ReadOut/") + (withRun ? "run" : "plain") +
+                                     "/3x10000000/1000runs/" +
+                                     (start == kRunPoints ? "apart" : "10perstep") + "/" +
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [start, withRun](benchmark::State& state) { readOut(state, start, withRun); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
 }
 
 void releaseRunReadOutCharts() {
