@@ -159,12 +159,7 @@ std::optional<chart::ShownRuns> RunActions::shownRuns(const TChart& chart) const
     const int phase = phaseOf(chart);
     if (phase < 0)
         return std::nullopt;
-    const auto p = static_cast<std::size_t>(phase);
-    chart::ShownRuns shown{std::string(model::kPhaseNames[p]), {}};
-    for (const model::RunRecord& record : log_.records())
-        if (record.number >= shownFrom_[p])
-            shown.runs.push_back({record.number, record.points[p]});
-    return shown;
+    return chart::ShownRuns{std::string(model::kPhaseNames[static_cast<std::size_t>(phase)])};
 }
 
 void RunActions::showError(const QString& title, const QString& text) const {

@@ -1,13 +1,11 @@
 #include "CsvExport.h"
 
-#include "InterleavedRuns.h"
 #include "PointText.h"
 #include "TChart.h"
 #include "TLineSeries.h"
 
 #include <QIODevice>
 #include <charconv>
-#include <optional>
 #include <string>
 
 namespace chart {
@@ -45,16 +43,13 @@ bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
         const chart::SeriesPoints points = series.data().list();
         const double* xs = points.x.data();
         const double* ys = points.y.data();
-        // The runs fill the first series; a point of another has no run to name.
-        std::optional<InterleavedRuns> runOf;
-        if (runs != nullptr && s == 0 && points.size() > 0)
-            runOf.emplace(runs->runs, xs[0]);
         for (std::size_t i = 0; i < points.size(); ++i) {
             const std::size_t start = block.size();
             block.resize(start + 21 + name.size() + 2 * model::kPointTextChars + 4);
             char* p = block.data() + start;
             if (runs != nullptr) {
-                if (const std::uint64_t run = runOf ? runOf->next(xs[i]) : 0; run > 0)
+                // Each point keeps its run; one added by none (run 0) names none.
+                if (const std::uint64_t run = series.data().listRun(i); run > 0)
                     p = std::to_chars(p, p + 20, run).ptr;
                 *p++ = ',';
             }

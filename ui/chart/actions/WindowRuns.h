@@ -34,7 +34,7 @@ public:
 
     // The inputs of the runs whose points the chart holds, a run a line; empty when none.
     virtual QString runsShownIn(const TChart& chart) const = 0;
-    // The phase and the runs whose points the chart holds, for its exported rows; nothing for a
-    // chart that no run fills.
+    // The phase whose points the chart holds, for its exported rows; nothing for a chart that no
+    // run fills.
     virtual std::optional<chart::ShownRuns> shownRuns(const TChart& chart) const = 0;
 };
