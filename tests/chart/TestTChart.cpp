@@ -9,6 +9,7 @@
 #include "TChart.h"
 #include "TLineSeries.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -863,6 +865,104 @@ private slots:
         // The lookup is asked about the point's run alone.
         if (named >= 0)
             QCOMPARE(asked.size(), 1u);
+    }
+
+    void selectedRunsStandOutOverTheFadedLine_data() {
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        QTest::newRow("the second run") << std::vector<std::uint64_t>{2};
+        QTest::newRow("the first and the third") << std::vector<std::uint64_t>{1, 3};
+        QTest::newRow("a run without points here") << std::vector<std::uint64_t>{9};
+    }
+
+    // While runs stand out, the plot is the saw-tooth of all runs in faded colours, with each of
+    // those runs drawn as a polyline through its own points over it, each segment in the colour
+    // of the point it ends at; with none, the plot is as before.
+    void selectedRunsStandOutOverTheFadedLine() {
+        QFETCH(std::vector<std::uint64_t>, selected);
+        // Three runs over the same steps, the second in two colours.
+        const std::vector<std::vector<model::RunPoint>> runs{
+            {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}},
+            {{1, 9}, {2, 6}, {3, 5}, {4, 3}},
+            {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}, {5, 6}, {6, 1}}};
+        const std::vector<TColor> colours{clBlue, clGreen, clRed};
+        auto fill = [&](TLineSeries& series, auto colourOf) {
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                series.startRun(r + 1);
+                for (std::size_t k = 0; k < runs[r].size(); k += 2)
+                    series.addPoints(
+                        std::span(runs[r]).subspan(k, std::min<std::size_t>(2, runs[r].size() - k)),
+                        colourOf(r, k));
+            }
+        };
+        const auto colourOf = [&](std::size_t r, std::size_t k) {
+            return r == 1 && k >= 2 ? clYellow : colours[r];
+        };
+        auto shown = [](TChart& chart) {
+            chart.resize(320, 220);
+            chart.show();
+            if (!QTest::qWaitForWindowExposed(&chart))
+                qFatal("the chart did not show");
+            chart.replot();
+            // Inside the axes and their ticks, which are drawn over the lines.
+            return chart.grab().toImage().copy(chart.axisRect()->rect().adjusted(6, 0, 0, -6));
+        };
+
+        TChart chart;
+        fill(*new TLineSeries(&chart, "Series1", clRed), colourOf);
+        const QImage plain = shown(chart);
+        chart.setSelectedRuns(selected);
+        const QImage standingOut = shown(chart);
+
+        // The same points in faded colours, and the runs standing out drawn over them by hand.
+        const QColor background = chart.style().background();
+        const auto fadedOf = [&](std::size_t r, std::size_t k) {
+            const QColor c =
+                chart::ChartStyle::faded(chart::ChartStyle::toQColor(colourOf(r, k)), background);
+            return static_cast<TColor>(c.rgb() & 0xFFFFFFu);
+        };
+        TChart faded;
+        fill(*new TLineSeries(&faded, "Series1", clRed), fadedOf);
+        const QImage fadedPlot = shown(faded);
+        QImage expected = faded.grab().toImage();
+        QCOMPARE(faded.axisRect()->rect(), chart.axisRect()->rect());
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setClipRect(chart.axisRect()->rect().adjusted(6, 0, 0, -6));
+            for (const std::uint64_t run : selected) {
+                if (run > runs.size())
+                    continue;
+                // A polyline for each stretch of segments of one colour.
+                const auto& points = runs[run - 1];
+                std::vector<QPointF> line;
+                TColor colour = colourOf(run - 1, 1);
+                auto flush = [&] {
+                    QPen pen(chart::ChartStyle::toQColor(colour), 1);
+                    pen.setCosmetic(true);
+                    painter.setPen(pen);
+                    painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+                };
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    const QPointF at = chart.mapping().pixel(points[k].x, points[k].y);
+                    if (k > 0 && colourOf(run - 1, k) != colour) {
+                        flush();
+                        line.erase(line.begin(), line.end() - 1);
+                        colour = colourOf(run - 1, k);
+                    }
+                    line.push_back(at);
+                }
+                flush();
+            }
+        }
+        expected = expected.copy(chart.axisRect()->rect().adjusted(6, 0, 0, -6));
+        QCOMPARE(standingOut.convertToFormat(QImage::Format_RGB32),
+                 expected.convertToFormat(QImage::Format_RGB32));
+        // Any selection changes the picture: at least the other runs fade.
+        QVERIFY(standingOut != plain);
+        QVERIFY(fadedPlot != plain);
+
+        chart.setSelectedRuns({});
+        QCOMPARE(shown(chart), plain);
     }
 
     void toolTipNamesTheSeriesInTheLocaleAndMarksThePoint() {

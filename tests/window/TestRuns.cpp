@@ -9,6 +9,7 @@
 #include "RunLog.h"
 #include "RunTableModel.h"
 #include "RunsWindow.h"
+#include "SeriesPlottable.h"
 #include "Session.h"
 #include "SessionWriter.h"
 #include "TChart.h"
@@ -281,10 +282,19 @@ private slots:
         table->selectionModel()->select(table->model()->index(1, RunTableModel::N),
                                         QItemSelectionModel::Select);
         QCOMPARE(form->runLog().selected(), (std::vector<RunLog::Number>{2, 3}));
+        // Those runs stand out in all three charts.
+        const auto standingOut = [this] {
+            std::vector<std::vector<std::uint64_t>> runs;
+            for (const char* name : {"Chart1", "Chart2", "Chart3"})
+                runs.push_back(chart(name)->plottable(0).emphasis());
+            return runs;
+        };
+        QCOMPARE(standingOut(), (std::vector<std::vector<std::uint64_t>>(3, {2, 3})));
 
         // Closing it leaves the main window as it was.
         runs->close();
         QVERIFY(form->runLog().selected().empty());
+        QCOMPARE(standingOut(), (std::vector<std::vector<std::uint64_t>>(3)));
         QVERIFY(form->isVisible());
         QCOMPARE(form->runLog().size(), 4u);
     }

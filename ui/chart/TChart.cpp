@@ -156,6 +156,10 @@ void TChart::adopt(TLineSeries& series) {
     auto* plottable = new chart::SeriesPlottable(xAxis, yAxis, series.data(), frame_);
     plottable->setName(series.name());
     plottable->setPen(QPen(chart::ChartStyle::toQColor(series.seriesColor())));
+    if (style_)
+        plottable->setFadeTo(style_->background());
+    if (!plottables_.empty())
+        plottable->setEmphasis(plottables_.front()->emphasis());
     plottables_.push_back(plottable);
     series_.emplace_back(&series);
     requestReplot();
@@ -255,6 +259,8 @@ void TChart::applyStyle(unsigned changes) {
     if (style_ == style)
         return;
     style.applyTo(*this, *title_);
+    for (chart::SeriesPlottable* plottable : plottables_)
+        plottable->setFadeTo(style.background());
     title_->setBackdrop(style.background());
     title_->styleChanged();
     legend_->setStyle(style);
@@ -471,6 +477,12 @@ QString TChart::readOut(const TLineSeries& series, std::size_t index) const {
     if (caption().isEmpty())
         return tr("%1 · %2\nStep %3\nLoad %4").arg(series.name(), run, step, load);
     return tr("%1, %2 · %3\nStep %4\nLoad %5").arg(caption(), series.name(), run, step, load);
+}
+
+void TChart::setSelectedRuns(const std::vector<std::uint64_t>& runs) {
+    for (chart::SeriesPlottable* plottable : plottables_)
+        plottable->setEmphasis(runs);
+    requestReplot();
 }
 
 QString TChart::toolTipAt(const QPoint& pos) const {

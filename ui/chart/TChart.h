@@ -92,6 +92,10 @@ public:
     using RunText = std::function<QString(std::uint64_t run)>;
     void setRunText(RunText runText) { runText_ = std::move(runText); }
     const RunText& runText() const { return runText_; }
+
+    // The runs whose points stand out in every series, by number; the other points are drawn
+    // faded while any are named. A view only: no point changes.
+    void setSelectedRuns(const std::vector<std::uint64_t>& runs);
     const chart::ChartToolTip& toolTip() const { return *toolTip_; }
 
     // The colours and line widths now in use.

@@ -58,6 +58,11 @@ RunActions::RunActions(QWidget* window, std::array<TChart*, 3> charts, Runner ru
                 return run_text::runLine(*running_);
             return QString();
         });
+    // The runs selected in the Runs window stand out in every chart.
+    connect(&log_, &RunLog::selectionChanged, this, [this] {
+        for (TChart* chart : charts_)
+            chart->setSelectedRuns(log_.selected());
+    });
 }
 
 QWidget* RunActions::window() const {

@@ -99,6 +99,12 @@ QColor ChartStyle::readable(const QColor& preferred, const QColor& background) {
     return reads(preferred, background) ? preferred : strongest(background);
 }
 
+QColor ChartStyle::faded(const QColor& colour, const QColor& background) {
+    const auto mix = [](int c, int b) { return (c + 3 * b + 2) / 4; };
+    return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                  mix(colour.blue(), background.blue()));
+}
+
 QColor ChartStyle::toQColor(TColor colour) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
 }

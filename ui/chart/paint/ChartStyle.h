@@ -30,6 +30,9 @@ public:
     static QColor backgroundFor(const QColor& base, const QList<QColor>& texts);
     // A series' or a point's colour (0xRRGGBB), opaque.
     static QColor toQColor(TColor colour);
+    // A quarter of the colour over three quarters of the background: a line drawn so recedes
+    // behind those drawn in their own colours.
+    static QColor faded(const QColor& colour, const QColor& background);
     // A line one logical pixel wide, in whole device pixels so that it stays crisp.
     static int linePixels(qreal devicePixelRatio);
 

@@ -113,15 +113,55 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const Axis
     return vertices_;
 }
 
+void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
+    if (runs == emphasis_)
+        return;
+    emphasis_ = std::move(runs);
+    runLines_.clear();
+    runLinesMade_.reset();
+}
+
+std::vector<std::unique_ptr<SeriesPlottable::RunLine>>& SeriesPlottable::runLines() {
+    if (runLinesMade_ == data_.revision())
+        return runLines_;
+    runLines_.clear();
+    for (const std::uint64_t number : emphasis_) {
+        auto line = std::make_unique<RunLine>();
+        data_.forEachPointOf(number, [&](std::size_t i) {
+            line->x.push_back(data_.x(i));
+            line->y.push_back(data_.y(i));
+            line->colour.push_back(data_.colour(i));
+        });
+        if (line->x.empty())
+            continue;
+        line->summary.reserve(line->x.size());
+        line->summary.update(line->y, line->colour, 0);
+        runLines_.push_back(std::move(line));
+    }
+    runLinesMade_ = data_.revision();
+    return runLines_;
+}
+
 void SeriesPlottable::draw(QCPPainter* painter) {
     if (data_.empty() || !mKeyAxis || !mValueAxis)
         return;
     const AxisMapping mapping = this->mapping();
-    const std::vector<Vertex>& points = vertices(mapping);
-    const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
-
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
+    drawLine(painter, vertices(mapping), mapping, !emphasis_.empty());
+    for (const std::unique_ptr<RunLine>& run : runLines()) {
+        const SeriesPoints points{run->x, run->y, run->colour, &run->summary};
+        run->reduction.reduce(points, mapping);
+        run->vertices.clear();
+        for (const std::size_t i : run->reduction.picked())
+            run->vertices.push_back({run->x[i], run->y[i], run->colour[i]});
+        drawLine(painter, run->vertices, mapping, false);
+    }
+}
+
+void SeriesPlottable::drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
+                               const AxisMapping& mapping, bool faded) {
+    const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
     // One logical pixel, in whole device pixels.
     const int width = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
     // Every vertex is the end of one segment and the start of the next: its pixel is worked out
@@ -136,7 +176,8 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     TColor lineColour = 0;
     auto flush = [&] {
         if (line.size() >= 2) {
-            QPen pen(ChartStyle::toQColor(lineColour), width);
+            const QColor colour = ChartStyle::toQColor(lineColour);
+            QPen pen(faded ? ChartStyle::faded(colour, fadeTo_) : colour, width);
             pen.setCosmetic(true);
             painter->setPen(pen);
             painter->drawPolyline(line.data(), static_cast<int>(line.size()));

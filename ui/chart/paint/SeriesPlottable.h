@@ -1,14 +1,18 @@
 // Draws a series' polyline straight from its own arrays (no copy into the chart library), each
 // segment in the colour of the point it ends at, reduced to what the pixel columns can show, and
-// mapped to pixels through the axes' scales.
+// mapped to pixels through the axes' scales. While some runs stand out, the polyline is drawn
+// faded and each of those runs' points as a polyline of their own over it.
 #pragma once
 
 #include "AxisMapping.h"
 #include "ColumnReduction.h"
 #include "FrameInputs.h"
 #include "SeriesData.h"
+#include "SeriesSummary.h"
 
+#include <QColor>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <qcustomplot.h>
 #include <vector>
@@ -36,6 +40,13 @@ public:
     // Points the last draw used, in list positions; for checking the reduction.
     const std::vector<std::size_t>& drawnPoints() const { return reduction_.picked(); }
 
+    // The runs whose points stand out, by number; none for the line as it is. A view only: the
+    // points stay as they are.
+    void setEmphasis(std::vector<std::uint64_t> runs);
+    const std::vector<std::uint64_t>& emphasis() const { return emphasis_; }
+    // What the faded line is drawn towards: the plot's background.
+    void setFadeTo(const QColor& background) { fadeTo_ = background; }
+
 protected:
     void draw(QCPPainter* painter) override;
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
@@ -57,14 +68,33 @@ private:
         bool operator==(const Made&) const = default;
     };
 
+    // The points of one run standing out, in order, with a summary of their own.
+    struct RunLine {
+        std::vector<double> x;
+        std::vector<double> y;
+        std::vector<TColor> colour;
+        SeriesSummary summary;
+        ColumnReduction reduction;
+        std::vector<Vertex> vertices;
+    };
+
     // The points to draw for the view, reduced afresh only when the view or the points changed.
     const std::vector<Vertex>& vertices(const AxisMapping& mapping);
+    // The runs standing out, gathered again when the points or the runs changed.
+    std::vector<std::unique_ptr<RunLine>>& runLines();
+    void drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
+                  const AxisMapping& mapping, bool faded);
 
     const SeriesData& data_;
     const FrameInputs& frame_;
     std::optional<Made> made_;
     ColumnReduction reduction_;
     std::vector<Vertex> vertices_;
+    std::vector<std::uint64_t> emphasis_;
+    QColor fadeTo_ = Qt::white;
+    std::vector<std::unique_ptr<RunLine>> runLines_;
+    // The points' revision the run lines were gathered from.
+    std::optional<std::uint64_t> runLinesMade_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
     std::vector<QPointF> pixels_;
     std::vector<QPointF> line_;
