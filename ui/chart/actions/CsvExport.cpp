@@ -5,6 +5,7 @@
 #include "TLineSeries.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -15,12 +16,42 @@ namespace {
 // Rows are gathered into blocks of about this size, so that a long series costs few writes
 // and each goes to the file in one piece.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+// A row never takes more than this: a run number, the name, two numbers and the separators.
+constexpr std::size_t rowRoom(std::size_t name) {
+    return 21 + name + 2 * model::kPointTextChars + 4;
+}
 
 } // namespace
 
-bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
-    std::string block = runs != nullptr ? "run,phase,step,load\n" : "series,step,load\n";
-    block.reserve(kBlockBytes + 256);
+CsvSnapshot snapshotCsv(const TChart& chart, const ShownRuns* runs) {
+    CsvSnapshot snapshot;
+    snapshot.withRuns = runs != nullptr;
+    std::size_t longestName = 0;
+    for (int s = 0; s < chart.seriesCount(); ++s) {
+        TLineSeries& series = *chart.series(s);
+        // A run that has not been drawn yet takes its places among the points first.
+        series.settle();
+        const SeriesPoints points = series.data().list();
+        CsvSnapshot::Series& copy = snapshot.series.emplace_back();
+        copy.name = runs != nullptr ? runs->phase : series.name().toStdString();
+        copy.x.assign(points.x.begin(), points.x.end());
+        copy.y.assign(points.y.begin(), points.y.end());
+        if (runs != nullptr) {
+            // Each point keeps its run; one added by none (run 0) names none.
+            copy.run.resize(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                copy.run[i] = series.data().listRun(i);
+        }
+        longestName = std::max(longestName, copy.name.size());
+    }
+    snapshot.block.reserve(kBlockBytes + rowRoom(longestName));
+    return snapshot;
+}
+
+bool writeCsv(CsvSnapshot& snapshot, QIODevice& out, CsvProgress* progress) {
+    std::string& block = snapshot.block;
+    block.assign(snapshot.withRuns ? "run,phase,step,load\n" : "series,step,load\n");
+    std::size_t rows = 0;
     // A short write is retried, so that the reason for a refusal reaches the device's error.
     const auto flush = [&] {
         const char* data = block.data();
@@ -33,31 +64,30 @@ bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
             left -= written;
         }
         block.clear();
+        if (progress != nullptr) {
+            progress->rows.store(rows, std::memory_order_relaxed);
+            if (progress->stop.load(std::memory_order_relaxed))
+                return false;
+        }
         return true;
     };
-    for (int s = 0; s < chart.seriesCount(); ++s) {
-        TLineSeries& series = *chart.series(s);
-        // A run that has not been drawn yet takes its places among the points first.
-        series.settle();
-        const std::string name = runs != nullptr ? runs->phase : series.name().toStdString();
-        const chart::SeriesPoints points = series.data().list();
-        const double* xs = points.x.data();
-        const double* ys = points.y.data();
-        for (std::size_t i = 0; i < points.size(); ++i) {
+    for (const CsvSnapshot::Series& series : snapshot.series) {
+        const std::string& name = series.name;
+        const std::size_t room = rowRoom(name.size());
+        for (std::size_t i = 0; i < series.x.size(); ++i, ++rows) {
             const std::size_t start = block.size();
-            block.resize(start + 21 + name.size() + 2 * model::kPointTextChars + 4);
+            block.resize(start + room);
             char* p = block.data() + start;
-            if (runs != nullptr) {
-                // Each point keeps its run; one added by none (run 0) names none.
-                if (const std::uint64_t run = series.data().listRun(i); run > 0)
+            if (snapshot.withRuns) {
+                if (const std::uint64_t run = series.run[i]; run > 0)
                     p = std::to_chars(p, p + 20, run).ptr;
                 *p++ = ',';
             }
             p = std::copy(name.begin(), name.end(), p);
             *p++ = ',';
-            p = model::writeStepText(p, xs[i]);
+            p = model::writeStepText(p, series.x[i]);
             *p++ = ',';
-            p = model::writeLoadText(p, ys[i]);
+            p = model::writeLoadText(p, series.y[i]);
             *p++ = '\n';
             block.resize(static_cast<std::size_t>(p - block.data()));
             if (block.size() >= kBlockBytes && !flush())
@@ -65,6 +95,11 @@ bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
         }
     }
     return flush();
+}
+
+bool writeCsv(const TChart& chart, QIODevice& out, const ShownRuns* runs) {
+    CsvSnapshot snapshot = snapshotCsv(chart, runs);
+    return writeCsv(snapshot, out);
 }
 
 } // namespace chart
