@@ -1,5 +1,6 @@
 #include "ChartMenu.h"
 
+#include "BackgroundExport.h"
 #include "ChartExporter.h"
 #include "CsvExport.h"
 #include "SafeFileWriter.h"
@@ -373,9 +374,18 @@ void ChartMenu::exportData(TChart* chart) {
     const WindowRuns* windowRuns = WindowRuns::of(chart);
     const std::optional<chart::ShownRuns> runs =
         windowRuns != nullptr ? windowRuns->shownRuns(*chart) : std::nullopt;
-    chart::writeFileSafely(chart->window(), file, [chart, &runs](QIODevice& out) {
-        return chart::writeCsv(*chart, out, runs ? &*runs : nullptr);
-    });
+    // The points as they are now, taken here; the rows are written on a worker thread while the
+    // window goes on.
+    chart::CsvSnapshot snapshot;
+    try {
+        snapshot = chart::snapshotCsv(*chart, runs ? &*runs : nullptr);
+    } catch (const std::bad_alloc&) {
+        chart::showWriteError(
+            chart->window(), file,
+            QCoreApplication::translate("chart", "there was not enough memory to produce it"));
+        return;
+    }
+    chart::BackgroundExport::start(chart->window(), file, std::move(snapshot));
 }
 
 void ChartMenu::print(TChart* chart) {

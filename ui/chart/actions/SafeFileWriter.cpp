@@ -45,17 +45,6 @@ bool syncUnsupported(int error) {
     return error == EINVAL || error == EROFS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-void showError(QWidget* parent, const QString& fileName, const QString& reason) {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("chart", "Cannot save"),
-                    QString(), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("SaveErrorBox"));
-    // Before the text, so that a file name is never parsed as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QCoreApplication::translate("chart", "The file “%1” could not be written: %2.")
-                    .arg(QDir::toNativeSeparators(fileName), reason));
-    box.exec();
-}
-
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const QString& fileName, QObject* parent)
@@ -186,11 +175,22 @@ bool SafeFileWriter::fail(const QString& reason) {
     return false;
 }
 
+void showWriteError(QWidget* parent, const QString& fileName, const QString& reason) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("chart", "Cannot save"),
+                    QString(), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("SaveErrorBox"));
+    // Before the text, so that a file name is never parsed as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QCoreApplication::translate("chart", "The file “%1” could not be written: %2.")
+                    .arg(QDir::toNativeSeparators(fileName), reason));
+    box.exec();
+}
+
 bool writeFileSafely(QWidget* parent, const QString& fileName,
                      const std::function<bool(QIODevice&)>& fill) {
     SafeFileWriter file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        showError(parent, fileName, file.errorString());
+        showWriteError(parent, fileName, file.errorString());
         return false;
     }
     bool produced = false;
@@ -198,7 +198,7 @@ bool writeFileSafely(QWidget* parent, const QString& fileName,
         produced = fill(file);
     } catch (const std::bad_alloc&) {
         file.cancel();
-        showError(
+        showWriteError(
             parent, fileName,
             QCoreApplication::translate("chart", "there was not enough memory to produce it"));
         return false;
@@ -210,11 +210,11 @@ bool writeFileSafely(QWidget* parent, const QString& fileName,
                 ? file.errorString()
                 : QCoreApplication::translate("chart", "the content could not be produced");
         file.cancel();
-        showError(parent, fileName, reason);
+        showWriteError(parent, fileName, reason);
         return false;
     }
     if (!file.commit()) {
-        showError(parent, fileName, file.errorString());
+        showWriteError(parent, fileName, file.errorString());
         return false;
     }
     return true;

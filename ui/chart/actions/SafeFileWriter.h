@@ -64,4 +64,7 @@ private:
 bool writeFileSafely(QWidget* parent, const QString& fileName,
                      const std::function<bool(QIODevice&)>& fill);
 
+// The box that says the file could not be written, and why.
+void showWriteError(QWidget* parent, const QString& fileName, const QString& reason);
+
 } // namespace chart
