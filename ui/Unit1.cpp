@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BackgroundExport.h"
 #include "ChartMenu.h"
 #include "FormAccessible.h"
 #include "LongRunMonitor.h"
@@ -178,6 +179,11 @@ void TForm1::openSessionWhenShown(const QString& file) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!busy_) {
+        // An export still being written: wait for it, or cancel it, before the window goes.
+        if (!chart::BackgroundExport::mayClose(this)) {
+            event->ignore();
+            return;
+        }
         QWidget::closeEvent(event);
         return;
     }
