@@ -1,6 +1,7 @@
 // A chart's menu and what it does, headless: pictures saved in each format and read back, the
 // clipboard copy, files that cannot be written, overwriting only once a file is whole, and the
 // mouse: right click, right drag, wheel and double click.
+#include "BackgroundExport.h"
 #include "ChartExporter.h"
 #include "ChartMenu.h"
 #include "ModalWatcher.h"
@@ -281,6 +282,8 @@ private slots:
         {
             ModalWatcher watcher;
             ChartMenu::perform(ChartMenu::Action::ExportData, chart.get());
+            // Written in the background, under the limit still.
+            QTRY_VERIFY(!chart::BackgroundExport::busy(chart.get()));
             boxes = watcher.boxes();
         }
         setrlimit(RLIMIT_FSIZE, &saved);

@@ -3,6 +3,7 @@
 // what could not be done in plain words, and keeps every point and every field as they were; a
 // run keeps the points it added, as at its point budget. The window then works as before.
 
+#include "BackgroundExport.h"
 #include "ChartMenu.h"
 #include "FailingAllocations.h"
 #include "ModalWatcher.h"
@@ -202,6 +203,7 @@ private slots:
                                          const QStringList&, QString*) { return file; });
         ChartMenu::perform(ChartMenu::Action::ExportData, chart("Chart2"));
         ChartMenu::setFileChooser({});
+        QTRY_VERIFY(!chart::BackgroundExport::busy(form.get()));
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         qsizetype lines = 0;

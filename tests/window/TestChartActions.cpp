@@ -2,6 +2,7 @@
 // clearing between runs, a full series cleared, and the window-wide keys acting on the chart
 // under the mouse or on one chosen from a menu.
 
+#include "BackgroundExport.h"
 #include "ChartMenu.h"
 #include "ModalWatcher.h"
 #include "TChart.h"
@@ -150,6 +151,7 @@ private slots:
 
         chosen = dir.filePath(chart + ".csv");
         ChartMenu::perform(ChartMenu::Action::ExportData, this->chart(qPrintable(chart)));
+        QTRY_VERIFY(!chart::BackgroundExport::busy(form.get()));
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
@@ -243,6 +245,7 @@ private slots:
 
         chosen = dir.filePath("by-key.csv");
         key(ChartMenu::shortcut(ChartMenu::Action::ExportData));
+        QTRY_VERIFY(!chart::BackgroundExport::busy(form.get()));
         QVERIFY(QFileInfo(chosen).size() > 0);
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Растворимых веществ.csv"));
 

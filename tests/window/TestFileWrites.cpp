@@ -3,6 +3,7 @@
 // that are not regular files; a symbolic link. A failure leaves the earlier file byte for byte as
 // it was and no temporary file beside it, and shows one box that names the file and the reason.
 
+#include "BackgroundExport.h"
 #include "ChartMenu.h"
 #include "ModalWatcher.h"
 #include "SafeFileWriter.h"
@@ -139,6 +140,9 @@ class TestFileWrites : public QObject {
                            : picture                    ? ChartMenu::Action::SaveImage
                                                         : ChartMenu::Action::ExportData,
                            chart("Chart2"));
+        // An export is written in the background; its box comes once it has ended.
+        if (!QTest::qWaitFor([this] { return !chart::BackgroundExport::busy(form.get()); }, 60000))
+            qWarning("the export did not end");
         return watcher.boxes();
     }
 
