@@ -545,4 +545,39 @@ Load %5</source>
         <translation>не хватило памяти, чтобы создать его содержимое</translation>
     </message>
 </context>
+<context>
+    <name>chart::BackgroundExport</name>
+    <message>
+        <source>Export data</source>
+        <translation>Экспорт данных</translation>
+    </message>
+    <message>
+        <source>Exporting “%1”…</source>
+        <translation>Экспорт в «%1»…</translation>
+    </message>
+    <message>
+        <source>“%1” is still being exported.</source>
+        <translation>Экспорт в «%1» ещё не завершён.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files are still being exported.</source>
+        <translation>
+            <numerusform>Экспорт в %n файл ещё не завершён.</numerusform>
+            <numerusform>Экспорт в %n файла ещё не завершён.</numerusform>
+            <numerusform>Экспорт в %n файлов ещё не завершён.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wait until the export is written, then close; or cancel it, and the earlier file stays as it was.</source>
+        <translation>Дождитесь окончания записи, и окно закроется; или отмените экспорт, и прежний файл останется как был.</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Подождать</translation>
+    </message>
+    <message>
+        <source>Cancel export</source>
+        <translation>Отменить экспорт</translation>
+    </message>
+</context>
 </TS>

@@ -2,8 +2,10 @@
 // texts, which stay the same in every locale.
 
 #include "AppTranslations.h"
+#include "BackgroundExport.h"
 #include "ChartMenu.h"
 #include "LongRunMonitor.h"
+#include "ModalWatcher.h"
 #include "RunProgress.h"
 #include "RunTableModel.h"
 #include "RunsWindow.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestTranslations : public QObject {
@@ -151,6 +154,49 @@ private slots:
                  QStringLiteral("завершён"));
         QCOMPARE(table->index(0, RunTableModel::SolublePoints).data().toString(),
                  QStringLiteral("89"));
+    }
+
+    // An export in Russian: its progress, and the question when the window closes during it.
+    void exportInRussian() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        const AppTranslations translations{QLocale()};
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("данные.csv"));
+        ChartMenu::setFileChooser([file](QWidget*, const QString&, const QString&,
+                                         const QStringList&, QString*) { return file; });
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        std::vector<model::RunPoint> points(3'000'000);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i] = {double(i + 1), 1.0 / double(i + 1)};
+        form.findChild<TChart*>("Chart2")->series(0)->addPoints(points, clRed);
+        chart::BackgroundExport::setProgressDelay(0);
+        ModalWatcher watcher;
+        QStringList progress;
+        watcher.onProgress = [&](QProgressDialog* dialog) {
+            progress << dialog->windowTitle() << dialog->labelText();
+        };
+        QStringList buttons;
+        watcher.onBox = [&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+                    button->click();
+        };
+        ChartMenu::perform(ChartMenu::Action::ExportData, form.findChild<TChart*>("Chart2"));
+        QTRY_COMPARE(progress.size(), 2);
+        form.close();
+        ChartMenu::setFileChooser({});
+        chart::BackgroundExport::setProgressDelay(500);
+        QCOMPARE(progress, (QStringList{"Экспорт данных", "Экспорт в «" + file + "»…"}));
+        QCOMPARE(watcher.boxes().size(), 1u);
+        QCOMPARE(watcher.boxes().front().title, QStringLiteral("Экспорт данных"));
+        QCOMPARE(watcher.boxes().front().text, "Экспорт в «" + file + "» ещё не завершён.");
+        QCOMPARE(buttons, (QStringList{"Подождать", "Отменить экспорт"}));
+        QVERIFY(!form.isVisible());
+        QVERIFY(!QFile::exists(file));
     }
 };
 
