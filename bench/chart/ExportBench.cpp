@@ -72,6 +72,16 @@ void BM_ExportCsv10M(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportCsv10M)->Unit(benchmark::kMillisecond);
 
+// What the window's thread does before an export goes to its worker: the copy of the points.
+void BM_ExportSnapshot10M(benchmark::State& state) {
+    const auto chart = fullChart();
+    for (auto _ : state) {
+        const chart::CsvSnapshot snapshot = chart::snapshotCsv(*chart);
+        benchmark::DoNotOptimize(snapshot.series.front().y.back());
+    }
+}
+BENCHMARK(BM_ExportSnapshot10M)->Name("ExportSnapshot/10000000")->Unit(benchmark::kMillisecond);
+
 // Files go beside the benchmark's working folder, on its filesystem, and are removed after.
 QTemporaryDir& exportFolder() {
     static QTemporaryDir folder(QDir::current().filePath(QStringLiteral("export-bench-XXXXXX")));

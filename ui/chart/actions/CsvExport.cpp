@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 
 namespace chart {
 
@@ -44,18 +45,20 @@ CsvSnapshot snapshotCsv(const TChart& chart, const ShownRuns* runs) {
         }
         longestName = std::max(longestName, copy.name.size());
     }
-    snapshot.block.reserve(kBlockBytes + rowRoom(longestName));
+    snapshot.block.resize(kBlockBytes + rowRoom(longestName));
     return snapshot;
 }
 
 bool writeCsv(CsvSnapshot& snapshot, QIODevice& out, CsvProgress* progress) {
-    std::string& block = snapshot.block;
-    block.assign(snapshot.withRuns ? "run,phase,step,load\n" : "series,step,load\n");
+    char* const block = snapshot.block.data();
+    const std::string_view header =
+        snapshot.withRuns ? "run,phase,step,load\n" : "series,step,load\n";
+    char* p = std::copy(header.begin(), header.end(), block);
     std::size_t rows = 0;
     // A short write is retried, so that the reason for a refusal reaches the device's error.
     const auto flush = [&] {
-        const char* data = block.data();
-        qint64 left = static_cast<qint64>(block.size());
+        const char* data = block;
+        qint64 left = static_cast<qint64>(p - block);
         while (left > 0) {
             const qint64 written = out.write(data, left);
             if (written <= 0)
@@ -63,7 +66,7 @@ bool writeCsv(CsvSnapshot& snapshot, QIODevice& out, CsvProgress* progress) {
             data += written;
             left -= written;
         }
-        block.clear();
+        p = block;
         if (progress != nullptr) {
             progress->rows.store(rows, std::memory_order_relaxed);
             if (progress->stop.load(std::memory_order_relaxed))
@@ -73,24 +76,23 @@ bool writeCsv(CsvSnapshot& snapshot, QIODevice& out, CsvProgress* progress) {
     };
     for (const CsvSnapshot::Series& series : snapshot.series) {
         const std::string& name = series.name;
-        const std::size_t room = rowRoom(name.size());
+        const double* xs = series.x.data();
+        const double* ys = series.y.data();
+        const std::uint64_t* runs = snapshot.withRuns ? series.run.data() : nullptr;
         for (std::size_t i = 0; i < series.x.size(); ++i, ++rows) {
-            const std::size_t start = block.size();
-            block.resize(start + room);
-            char* p = block.data() + start;
-            if (snapshot.withRuns) {
-                if (const std::uint64_t run = series.run[i]; run > 0)
-                    p = std::to_chars(p, p + 20, run).ptr;
+            // The block has room for one row beyond kBlockBytes.
+            if (runs != nullptr) {
+                if (runs[i] > 0)
+                    p = std::to_chars(p, p + 20, runs[i]).ptr;
                 *p++ = ',';
             }
             p = std::copy(name.begin(), name.end(), p);
             *p++ = ',';
-            p = model::writeStepText(p, series.x[i]);
+            p = model::writeStepText(p, xs[i]);
             *p++ = ',';
-            p = model::writeLoadText(p, series.y[i]);
+            p = model::writeLoadText(p, ys[i]);
             *p++ = '\n';
-            block.resize(static_cast<std::size_t>(p - block.data()));
-            if (block.size() >= kBlockBytes && !flush())
+            if (static_cast<std::size_t>(p - block) >= kBlockBytes && !flush())
                 return false;
         }
     }

@@ -22,7 +22,8 @@ struct CsvSnapshot {
 
     bool withRuns = false; // rows "run,phase,step,load" rather than "series,step,load"
     std::vector<Series> series;
-    std::string block;
+    // Room for a block of rows and one row more.
+    std::vector<char> block;
 
     std::size_t rows() const {
         std::size_t n = 0;
