@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 namespace chart {
@@ -21,11 +22,15 @@ int& progressDelay() {
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressUpdateMs = 100;
 
-QList<BackgroundExport*> exportsOf(const QWidget* window) {
-    return window->findChildren<BackgroundExport*>(Qt::FindDirectChildrenOnly);
-}
-
 } // namespace
+
+// The exports of the window still being written.
+QList<BackgroundExport*> BackgroundExport::exportsOf(const QWidget* window) {
+    QList<BackgroundExport*> running =
+        window->findChildren<BackgroundExport*>(Qt::FindDirectChildrenOnly);
+    running.removeIf([](const BackgroundExport* job) { return job->ended_; });
+    return running;
+}
 
 BackgroundExport::BackgroundExport(QWidget* window, const QString& fileName, CsvSnapshot snapshot)
     : QObject(window), window_(window), writer_(fileName), snapshot_(std::move(snapshot)) {}
@@ -106,7 +111,9 @@ void BackgroundExport::updateProgress() {
     const std::size_t total = std::max<std::size_t>(1, snapshot_.rows());
     const std::size_t done = std::min(total, progress_.rows.load(std::memory_order_relaxed));
     if (dialog_)
-        dialog_->setValue(static_cast<int>(done * kProgressSteps / total));
+        // The last step is the file put in place (synced), which can take a while.
+        dialog_->setValue(static_cast<int>(
+            std::min<std::size_t>(done * kProgressSteps / total, kProgressSteps - 1)));
     progressTimer_.start(kProgressUpdateMs);
 }
 
@@ -131,8 +138,8 @@ void BackgroundExport::end() {
     emit finished(written_);
     const bool closeWindow = closeWhenDone_;
     QWidget* window = window_;
+    ended_ = true; // no longer busy for the window
     deleteLater();
-    setParent(nullptr); // no longer busy for the window
     if (closeWindow && !busy(window))
         window->close();
 }

@@ -54,6 +54,7 @@ private:
     void showProgress();
     void updateProgress();
     void end();
+    static QList<BackgroundExport*> exportsOf(const QWidget* window);
 
     QWidget* window_;
     SafeFileWriter writer_;
@@ -66,6 +67,7 @@ private:
     QTimer progressTimer_;
     QPointer<QProgressDialog> dialog_;
     bool closeWhenDone_ = false;
+    bool ended_ = false;
 };
 
 } // namespace chart
