@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "BackgroundExport.h"
 #include "LongTextEdits.h"
 #include "OutOfMemory.h"
 #include "RunCancelled.h"
@@ -41,6 +42,10 @@ int TApplication::run() {
 
 void TApplication::endOnSignal(int signalNumber) {
     signalStatus_ = 128 + signalNumber;
+    // Nobody is there to answer whether to wait for an export: it is cancelled, and the earlier
+    // file stays as it was.
+    for (const std::unique_ptr<QWidget>& form : forms_)
+        chart::BackgroundExport::cancelAll(form.get());
     // A window busy with a run refuses the close for now and closes itself once the run is over.
     if (forms_.empty() || forms_.front()->close())
         quit();

@@ -31,7 +31,7 @@ QByteArray contents(const QString& path) {
 }
 
 enum class Change { Run, Clear, ClearThenRun };
-enum class Quit { Close, CtrlQ, WindowGoes };
+enum class Quit { Close, CtrlQ, WindowGoes, Ended };
 
 } // namespace
 
@@ -190,6 +190,8 @@ private slots:
         QTest::newRow("Ctrl+Q, wait") << Quit::CtrlQ << true;
         QTest::newRow("Ctrl+Q, cancel the export") << Quit::CtrlQ << false;
         QTest::newRow("the window destroyed") << Quit::WindowGoes << false;
+        // As on a termination signal: nobody to ask.
+        QTest::newRow("cancelled unasked, then closed") << Quit::Ended << false;
     }
 
     void quittingDuringAnExportAsks() {
@@ -213,11 +215,15 @@ private slots:
         startExport(QStringLiteral("quit.csv"));
         if (quit == Quit::WindowGoes)
             form.reset();
-        else if (quit == Quit::Close)
+        else if (quit == Quit::Ended) {
+            chart::BackgroundExport::cancelAll(form.get());
+            QVERIFY(form->close());
+            QVERIFY(watcher.boxes().empty());
+        } else if (quit == Quit::Close)
             form->close();
         else
             QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
-        if (quit != Quit::WindowGoes) {
+        if (quit == Quit::Close || quit == Quit::CtrlQ) {
             QCOMPARE(watcher.boxes().size(), 1u);
             QCOMPARE(watcher.boxes().front().icon, QMessageBox::Question);
             QVERIFY2(watcher.boxes().front().text.contains(dir->filePath("quit.csv")),

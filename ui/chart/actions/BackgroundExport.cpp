@@ -135,7 +135,6 @@ void BackgroundExport::end() {
                        failure_.isEmpty() ? QCoreApplication::translate(
                                                 "chart", "the content could not be produced")
                                           : failure_);
-    emit finished(written_);
     const bool closeWindow = closeWhenDone_;
     QWidget* window = window_;
     ended_ = true; // no longer busy for the window
@@ -168,10 +167,7 @@ bool BackgroundExport::mayClose(QWidget* window) {
     box.setEscapeButton(wait);
     box.exec();
     if (box.clickedButton() == cancel) {
-        for (BackgroundExport* job : exportsOf(window)) {
-            job->setParent(nullptr);
-            std::unique_ptr<BackgroundExport>{job}.reset(); // the earlier file stays
-        }
+        cancelAll(window);
         return true;
     }
     // The exports may have ended while the question was up.
@@ -184,6 +180,13 @@ bool BackgroundExport::mayClose(QWidget* window) {
             job->showProgress();
     }
     return false;
+}
+
+void BackgroundExport::cancelAll(QWidget* window) {
+    for (BackgroundExport* job : exportsOf(window)) {
+        job->setParent(nullptr);
+        std::unique_ptr<BackgroundExport>{job}.reset(); // the earlier file stays
+    }
 }
 
 void BackgroundExport::setProgressDelay(int ms) {

@@ -36,6 +36,8 @@ public:
     // whether to wait for them or cancel them; after Cancel they are cancelled and it may close;
     // after Wait it may not, and the window is closed again once they are all written.
     static bool mayClose(QWidget* window);
+    // Cancels them without asking, as when the program is told to end.
+    static void cancelAll(QWidget* window);
 
     // How long an export goes on before its progress dialog shows; 500 ms unless set.
     static void setProgressDelay(int ms);
@@ -43,10 +45,6 @@ public:
     QString fileName() const { return writer_.fileName(); }
     // As the progress dialog's Cancel: the worker stops at its next block.
     void cancel();
-
-signals:
-    // Once the worker has ended, before the object goes; `written` when the file is in place.
-    void finished(bool written);
 
 private:
     BackgroundExport(QWidget* window, const QString& fileName, CsvSnapshot snapshot);
