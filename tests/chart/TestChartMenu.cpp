@@ -306,8 +306,9 @@ private slots:
             if (!action->isSeparator())
                 texts << action->text();
         QCOMPARE(texts,
-                 (QStringList{"Reset zoom", "Logarithmic load axis", "Copy image", "Save image…",
-                              "Export data…", "Print…", "Clear chart", "Clear all charts"}));
+                 (QStringList{"Reset zoom", "Logarithmic load axis", "Draw runs separately",
+                              "Copy image", "Save image…", "Export data…", "Print…", "Clear chart",
+                              "Clear all charts"}));
         QVERIFY(!menu->actions().front()->isEnabled());
         closePopups();
 

@@ -158,8 +158,11 @@ void TChart::adopt(TLineSeries& series) {
     plottable->setPen(QPen(chart::ChartStyle::toQColor(series.seriesColor())));
     if (style_)
         plottable->setFadeTo(style_->background());
-    if (!plottables_.empty())
+    plottable->setRunsApart(runsApart_);
+    if (!plottables_.empty()) {
         plottable->setEmphasis(plottables_.front()->emphasis());
+        plottable->setHidden(plottables_.front()->hidden());
+    }
     plottables_.push_back(plottable);
     series_.emplace_back(&series);
     requestReplot();
@@ -482,6 +485,21 @@ QString TChart::readOut(const TLineSeries& series, std::size_t index) const {
 void TChart::setSelectedRuns(const std::vector<std::uint64_t>& runs) {
     for (chart::SeriesPlottable* plottable : plottables_)
         plottable->setEmphasis(runs);
+    requestReplot();
+}
+
+void TChart::setRunsApart(bool apart) {
+    if (apart == runsApart_)
+        return;
+    runsApart_ = apart;
+    for (chart::SeriesPlottable* plottable : plottables_)
+        plottable->setRunsApart(apart);
+    requestReplot();
+}
+
+void TChart::setHiddenRuns(const std::vector<std::uint64_t>& runs) {
+    for (chart::SeriesPlottable* plottable : plottables_)
+        plottable->setHidden(runs);
     requestReplot();
 }
 

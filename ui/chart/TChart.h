@@ -96,6 +96,13 @@ public:
     // The runs whose points stand out in every series, by number; the other points are drawn
     // faded while any are named. A view only: no point changes.
     void setSelectedRuns(const std::vector<std::uint64_t>& runs);
+    // Each run drawn as a curve of its own through its own points, in the series' colours with a
+    // lightness of its own, instead of the one line through all points in x order (the default).
+    bool runsApart() const { return runsApart_; }
+    void setRunsApart(bool apart);
+    // The runs whose points are not drawn, by number. A view only: the points, the axes, the
+    // read-out and the exports stay as they are.
+    void setHiddenRuns(const std::vector<std::uint64_t>& runs);
     const chart::ChartToolTip& toolTip() const { return *toolTip_; }
 
     // The colours and line widths now in use.
@@ -160,6 +167,7 @@ private:
     chart::ChartTitle* title_;
     QCPLayoutGrid* side_;
     chart::ChartLegend* legend_;
+    bool runsApart_ = false;
     chart::ChartToolTip* toolTip_;
     RunText runText_;
     QSharedPointer<chart::ChartTicker> keyTicker_;

@@ -63,6 +63,11 @@ RunActions::RunActions(QWidget* window, std::array<TChart*, 3> charts, Runner ru
         for (TChart* chart : charts_)
             chart->setSelectedRuns(log_.selected());
     });
+    // A run unchecked in the Runs window is left out of every chart's drawing.
+    connect(&log_, &RunLog::hiddenChanged, this, [this] {
+        for (TChart* chart : charts_)
+            chart->setHiddenRuns(log_.hidden());
+    });
 }
 
 QWidget* RunActions::window() const {

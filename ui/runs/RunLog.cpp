@@ -23,10 +23,14 @@ void RunLog::clear() {
     records_.shrink_to_fit();
     next_ = 1;
     const bool hadSelection = !selected_.empty();
+    const bool hadHidden = !hidden_.empty();
     selected_.clear();
+    hidden_.clear();
     emit cleared();
     if (hadSelection)
         emit selectionChanged();
+    if (hadHidden)
+        emit hiddenChanged();
 }
 
 void RunLog::setSelected(std::vector<Number> runs) {
@@ -36,4 +40,20 @@ void RunLog::setSelected(std::vector<Number> runs) {
         return;
     selected_ = std::move(runs);
     emit selectionChanged();
+}
+
+bool RunLog::isHidden(Number run) const {
+    return std::binary_search(hidden_.begin(), hidden_.end(), run);
+}
+
+void RunLog::setHidden(Number run, bool hidden) {
+    const auto at = std::lower_bound(hidden_.begin(), hidden_.end(), run);
+    const bool was = at != hidden_.end() && *at == run;
+    if (was == hidden)
+        return;
+    if (hidden)
+        hidden_.insert(at, run);
+    else
+        hidden_.erase(at);
+    emit hiddenChanged();
 }

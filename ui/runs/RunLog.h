@@ -1,6 +1,7 @@
 // The runs the window made since it started or since all its charts were last cleared, in the
 // order they were made, and the runs selected in the Runs window, which a chart that sets those
-// runs' points apart reads and follows through selectionChanged(); the log itself only keeps them.
+// runs' points apart reads and follows through selectionChanged(), and the runs whose points are
+// hidden (hiddenChanged()); the log itself only keeps them.
 #pragma once
 
 #include "RunRecord.h"
@@ -34,13 +35,20 @@ public:
     const std::vector<Number>& selected() const { return selected_; }
     void setSelected(std::vector<Number> runs);
 
+    // The runs whose points the charts do not draw, by number in ascending order.
+    const std::vector<Number>& hidden() const { return hidden_; }
+    bool isHidden(Number run) const;
+    void setHidden(Number run, bool hidden);
+
 signals:
     void appended(int row);
     void cleared();
     void selectionChanged();
+    void hiddenChanged();
 
 private:
     std::vector<model::RunRecord> records_;
     Number next_ = 1;
     std::vector<Number> selected_;
+    std::vector<Number> hidden_;
 };

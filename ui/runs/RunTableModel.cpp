@@ -28,6 +28,10 @@ QString textSortKey(const std::string& text) {
 RunTableModel::RunTableModel(RunLog& log, QObject* parent)
     : QAbstractTableModel(parent), log_(log), rows_(static_cast<int>(log.size())) {
     connect(&log_, &RunLog::appended, this, &RunTableModel::appended);
+    connect(&log_, &RunLog::hiddenChanged, this, [this] {
+        if (rows_ > 0)
+            emit dataChanged(index(0, Run), index(rows_ - 1, Run), {Qt::CheckStateRole});
+    });
     connect(&log_, &RunLog::cleared, this, [this] {
         beginResetModel();
         rows_ = 0;
@@ -89,6 +93,8 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const {
     const quint64 number = column == Run
                                ? record.number
                                : record.points[static_cast<std::size_t>(column - SolublePoints)];
+    if (column == Run && role == Qt::CheckStateRole)
+        return log_.isHidden(record.number) ? Qt::Unchecked : Qt::Checked;
     switch (role) {
     case Qt::DisplayRole:
         return column == Run ? QString::number(number) : QLocale().toString(number);
@@ -105,7 +111,17 @@ QVariant RunTableModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags RunTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return index.column() == Run ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+bool RunTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= rows_ || index.column() != Run ||
+        role != Qt::CheckStateRole)
+        return false;
+    const auto state = static_cast<Qt::CheckState>(value.toInt());
+    log_.setHidden(recordAt(log_, index.row()).number, state == Qt::Unchecked);
+    return true;
 }
 
 QVariant RunTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

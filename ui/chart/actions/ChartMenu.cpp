@@ -153,6 +153,12 @@ std::unique_ptr<QMenu> ChartMenu::create(TChart* chart) {
             logarithmic->setChecked(chart->logarithmicLoad());
             QObject::connect(logarithmic, &QAction::toggled, chart,
                              [chart](bool on) { chart->setLogarithmicLoad(on); });
+            QAction* apart = menu->addAction(runsApartText());
+            apart->setObjectName(QStringLiteral("RunsApart"));
+            apart->setCheckable(true);
+            apart->setChecked(chart->runsApart());
+            QObject::connect(apart, &QAction::toggled, chart,
+                             [chart](bool on) { chart->setRunsApart(on); });
         }
     }
     return menu;
@@ -160,6 +166,10 @@ std::unique_ptr<QMenu> ChartMenu::create(TChart* chart) {
 
 QString ChartMenu::logarithmicLoadText() {
     return tr("Logarithmic load axis");
+}
+
+QString ChartMenu::runsApartText() {
+    return tr("Draw runs separately");
 }
 
 QString ChartMenu::text(Action action) {

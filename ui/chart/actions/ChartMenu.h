@@ -55,9 +55,11 @@ public:
     explicit ChartMenu(TChart* chart);
 
     // The menu as it shows now: Reset zoom is enabled only while the chart is zoomed or scrolled,
-    // and "Logarithmic load axis" is checked while the chart's load axis is in decades.
+    // "Logarithmic load axis" is checked while the chart's load axis is in decades, and "Draw runs
+    // separately" while the chart draws each run as a curve of its own.
     static std::unique_ptr<QMenu> create(TChart* chart);
     static QString logarithmicLoadText();
+    static QString runsApartText();
     static void perform(Action action, TChart* chart);
 
     static QString text(Action action);

@@ -105,6 +105,21 @@ QColor ChartStyle::faded(const QColor& colour, const QColor& background) {
                   mix(colour.blue(), background.blue()));
 }
 
+QColor ChartStyle::runShade(const QColor& colour, std::uint64_t run) {
+    if (run == 0)
+        return colour;
+    switch ((run - 1) % 4) {
+    case 1:
+        return colour.darker(160);
+    case 2:
+        return colour.lighter(150);
+    case 3:
+        return colour.darker(250);
+    default:
+        return colour;
+    }
+}
+
 QColor ChartStyle::toQColor(TColor colour) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | colour));
 }

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QPalette>
+#include <cstdint>
 #include <qcustomplot.h>
 
 namespace chart {
@@ -33,6 +34,9 @@ public:
     // A quarter of the colour over three quarters of the background: a line drawn so recedes
     // behind those drawn in their own colours.
     static QColor faded(const QColor& colour, const QColor& background);
+    // The colour a run's own curve takes when runs are drawn apart: the colour itself for run 1
+    // (and for points of no run, 0), then darker, lighter and darker still, over again every four.
+    static QColor runShade(const QColor& colour, std::uint64_t run);
     // A line one logical pixel wide, in whole device pixels so that it stays crisp.
     static int linePixels(qreal devicePixelRatio);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace chart {
@@ -114,32 +115,96 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const Axis
 }
 
 void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
+    std::sort(runs.begin(), runs.end());
     if (runs == emphasis_)
         return;
     emphasis_ = std::move(runs);
-    runLines_.clear();
     runLinesMade_.reset();
 }
 
-std::vector<std::unique_ptr<SeriesPlottable::RunLine>>& SeriesPlottable::runLines() {
+void SeriesPlottable::setRunsApart(bool apart) {
+    if (apart == apart_)
+        return;
+    apart_ = apart;
+    runLinesMade_.reset();
+}
+
+void SeriesPlottable::setHidden(std::vector<std::uint64_t> runs) {
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    if (runs == hidden_)
+        return;
+    hidden_ = std::move(runs);
+    runLinesMade_.reset();
+}
+
+bool SeriesPlottable::isHidden(std::uint64_t run) const {
+    return std::binary_search(hidden_.begin(), hidden_.end(), run);
+}
+
+bool SeriesPlottable::standsOut(std::uint64_t run) const {
+    return std::binary_search(emphasis_.begin(), emphasis_.end(), run);
+}
+
+void SeriesPlottable::gather() {
     if (runLinesMade_ == data_.revision())
-        return runLines_;
+        return;
     runLines_.clear();
-    for (const std::uint64_t number : emphasis_) {
-        auto line = std::make_unique<RunLine>();
-        data_.forEachPointOf(number, [&](std::size_t i) {
-            line->x.push_back(data_.x(i));
-            line->y.push_back(data_.y(i));
-            line->colour.push_back(data_.colour(i));
-        });
-        if (line->x.empty())
-            continue;
-        line->summary.reserve(line->x.size());
-        line->summary.update(line->y, line->colour, 0);
-        runLines_.push_back(std::move(line));
+    shownLine_.reset();
+    const auto add = [this](RunLine& line, std::size_t i) {
+        line.x.push_back(data_.x(i));
+        line.y.push_back(data_.y(i));
+        line.colour.push_back(data_.colour(i));
+    };
+    if (apart_) {
+        // One walk over the points sorts them into their runs; runs mostly come in long stretches.
+        std::map<std::uint64_t, RunLine*> byNumber;
+        RunLine* last = nullptr;
+        for (std::size_t i = 0, n = data_.size(); i < n; ++i) {
+            const std::uint64_t number = data_.run(i);
+            if (!last || last->number != number) {
+                if (isHidden(number)) {
+                    last = nullptr;
+                    continue;
+                }
+                RunLine*& line = byNumber[number];
+                if (!line) {
+                    runLines_.push_back(std::make_unique<RunLine>());
+                    line = runLines_.back().get();
+                    line->number = number;
+                }
+                last = line;
+            }
+            add(*last, i);
+        }
+        std::sort(runLines_.begin(), runLines_.end(),
+                  [](const auto& a, const auto& b) { return a->number < b->number; });
+    } else {
+        if (!hidden_.empty()) {
+            shownLine_ = std::make_unique<RunLine>();
+            for (std::size_t i = 0, n = data_.size(); i < n; ++i)
+                if (!isHidden(data_.run(i)))
+                    add(*shownLine_, i);
+        }
+        for (const std::uint64_t number : emphasis_) {
+            if (isHidden(number))
+                continue;
+            auto line = std::make_unique<RunLine>();
+            line->number = number;
+            data_.forEachPointOf(number, [&](std::size_t i) { add(*line, i); });
+            if (!line->x.empty())
+                runLines_.push_back(std::move(line));
+        }
     }
+    const auto summarise = [](RunLine& line) {
+        line.summary.reserve(line.x.size());
+        line.summary.update(line.y, line.colour, 0);
+    };
+    for (const std::unique_ptr<RunLine>& line : runLines_)
+        summarise(*line);
+    if (shownLine_)
+        summarise(*shownLine_);
     runLinesMade_ = data_.revision();
-    return runLines_;
 }
 
 void SeriesPlottable::draw(QCPPainter* painter) {
@@ -148,19 +213,41 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     const AxisMapping mapping = this->mapping();
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
-    drawLine(painter, vertices(mapping), mapping, !emphasis_.empty());
-    for (const std::unique_ptr<RunLine>& run : runLines()) {
-        const SeriesPoints points{run->x, run->y, run->colour, &run->summary};
-        run->reduction.reduce(points, mapping);
-        run->vertices.clear();
-        for (const std::size_t i : run->reduction.picked())
-            run->vertices.push_back({run->x[i], run->y[i], run->colour[i]});
-        drawLine(painter, run->vertices, mapping, false);
+    gather();
+    const bool fade = !emphasis_.empty();
+    if (apart_) {
+        // While some stand out, the other runs first, faded, then those standing out over them.
+        if (fade)
+            for (const std::unique_ptr<RunLine>& run : runLines_)
+                if (!standsOut(run->number))
+                    drawRun(painter, *run, mapping, true, true);
+        for (const std::unique_ptr<RunLine>& run : runLines_)
+            if (!fade || standsOut(run->number))
+                drawRun(painter, *run, mapping, false, true);
+        return;
     }
+    if (shownLine_) {
+        if (!shownLine_->x.empty())
+            drawRun(painter, *shownLine_, mapping, fade, false);
+    } else {
+        drawLine(painter, vertices(mapping), mapping, fade);
+    }
+    for (const std::unique_ptr<RunLine>& run : runLines_)
+        drawRun(painter, *run, mapping, false, false);
+}
+
+void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping,
+                              bool faded, bool shaded) {
+    const SeriesPoints points{run.x, run.y, run.colour, &run.summary};
+    run.reduction.reduce(points, mapping);
+    run.vertices.clear();
+    for (const std::size_t i : run.reduction.picked())
+        run.vertices.push_back({run.x[i], run.y[i], run.colour[i]});
+    drawLine(painter, run.vertices, mapping, faded, shaded ? run.number : 0);
 }
 
 void SeriesPlottable::drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
-                               const AxisMapping& mapping, bool faded) {
+                               const AxisMapping& mapping, bool faded, std::uint64_t shadeOf) {
     const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
     // One logical pixel, in whole device pixels.
     const int width = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
@@ -176,7 +263,7 @@ void SeriesPlottable::drawLine(QCPPainter* painter, const std::vector<Vertex>& p
     TColor lineColour = 0;
     auto flush = [&] {
         if (line.size() >= 2) {
-            const QColor colour = ChartStyle::toQColor(lineColour);
+            const QColor colour = ChartStyle::runShade(ChartStyle::toQColor(lineColour), shadeOf);
             QPen pen(faded ? ChartStyle::faded(colour, fadeTo_) : colour, width);
             pen.setCosmetic(true);
             painter->setPen(pen);

@@ -1,7 +1,8 @@
 // Draws a series' polyline straight from its own arrays (no copy into the chart library), each
 // segment in the colour of the point it ends at, reduced to what the pixel columns can show, and
 // mapped to pixels through the axes' scales. While some runs stand out, the polyline is drawn
-// faded and each of those runs' points as a polyline of their own over it.
+// faded and each of those runs' points as a polyline of their own over it. Runs apart, each run is
+// a polyline of its own in a lightness of its own; hidden runs' points are left out of the drawing.
 #pragma once
 
 #include "AxisMapping.h"
@@ -44,6 +45,12 @@ public:
     // points stay as they are.
     void setEmphasis(std::vector<std::uint64_t> runs);
     const std::vector<std::uint64_t>& emphasis() const { return emphasis_; }
+    // Each run drawn as a polyline through its own points instead of the one line through all.
+    void setRunsApart(bool apart);
+    bool runsApart() const { return apart_; }
+    // The runs whose points are not drawn, by number. A view only: the points stay as they are.
+    void setHidden(std::vector<std::uint64_t> runs);
+    const std::vector<std::uint64_t>& hidden() const { return hidden_; }
     // What the faded line is drawn towards: the plot's background.
     void setFadeTo(const QColor& background) { fadeTo_ = background; }
 
@@ -68,8 +75,9 @@ private:
         bool operator==(const Made&) const = default;
     };
 
-    // The points of one run standing out, in order, with a summary of their own.
+    // The points of one run (or of all runs shown), in order, with a summary of their own.
     struct RunLine {
+        std::uint64_t number = 0;
         std::vector<double> x;
         std::vector<double> y;
         std::vector<TColor> colour;
@@ -80,10 +88,14 @@ private:
 
     // The points to draw for the view, reduced afresh only when the view or the points changed.
     const std::vector<Vertex>& vertices(const AxisMapping& mapping);
-    // The runs standing out, gathered again when the points or the runs changed.
-    std::vector<std::unique_ptr<RunLine>>& runLines();
+    // The run lines, gathered again when the points or the runs changed.
+    void gather();
+    bool isHidden(std::uint64_t run) const;
+    bool standsOut(std::uint64_t run) const;
+    void drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping, bool faded,
+                 bool shaded);
     void drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
-                  const AxisMapping& mapping, bool faded);
+                  const AxisMapping& mapping, bool faded, std::uint64_t shadeOf = 0);
 
     const SeriesData& data_;
     const FrameInputs& frame_;
@@ -92,7 +104,12 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<std::uint64_t> emphasis_;
     QColor fadeTo_ = Qt::white;
+    std::vector<std::uint64_t> hidden_;
+    bool apart_ = false;
+    // The runs standing out or, runs apart, every run shown, by ascending number.
     std::vector<std::unique_ptr<RunLine>> runLines_;
+    // Every point of a run shown, while some are hidden and the runs are not apart.
+    std::unique_ptr<RunLine> shownLine_;
     // The points' revision the run lines were gathered from.
     std::optional<std::uint64_t> runLinesMade_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
