@@ -305,10 +305,9 @@ private slots:
         for (QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text();
-        QCOMPARE(texts,
-                 (QStringList{"Reset zoom", "Logarithmic load axis", "Draw runs separately",
-                              "Copy image", "Save image…", "Export data…", "Print…", "Clear chart",
-                              "Clear all charts"}));
+        QCOMPARE(texts, (QStringList{"Reset zoom", "Logarithmic load axis", "Draw runs separately",
+                                     "Copy image", "Save image…", "Export data…", "Print…",
+                                     "Clear chart", "Clear all charts"}));
         QVERIFY(!menu->actions().front()->isEnabled());
         closePopups();
 
@@ -349,6 +348,29 @@ private slots:
         logarithmic->trigger();
         closePopups();
         QVERIFY(!chart->logarithmicLoad());
+    }
+
+    // "Draw runs separately" is off by default, and checking it sets the chart drawing runs apart;
+    // unchecking it gives the one line back.
+    void runsApartFromTheMenu() {
+        const auto item = [this] {
+            QTest::mouseClick(chart.get(), Qt::RightButton, Qt::NoModifier, centreOf(*chart));
+            QMenu* menu = openPopup();
+            return menu ? menu->findChild<QAction*>(QStringLiteral("RunsApart")) : nullptr;
+        };
+        QVERIFY(!chart->runsApart());
+        QAction* apart = item();
+        QVERIFY(apart && apart->isCheckable());
+        QCOMPARE(apart->text(), QStringLiteral("Draw runs separately"));
+        QVERIFY(!apart->isChecked());
+        apart->trigger();
+        closePopups();
+        QVERIFY(chart->runsApart());
+        apart = item();
+        QVERIFY(apart && apart->isChecked());
+        apart->trigger();
+        closePopups();
+        QVERIFY(!chart->runsApart());
     }
 
     void rightDragScrollsAndOpensNoMenu() {

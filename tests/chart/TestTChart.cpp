@@ -40,6 +40,62 @@ int pixelsNear(const QImage& image, QPointF at, TColor colour, int radius = 2) {
     return found;
 }
 
+// Adds each run's points to the series as the window does, two at a time, the run's number set
+// first; colourOf(run, point) gives the colour.
+template <class ColourOf>
+void fillRuns(TLineSeries& series, const std::vector<std::vector<model::RunPoint>>& runs,
+              ColourOf colourOf) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        series.startRun(r + 1);
+        for (std::size_t k = 0; k < runs[r].size(); k += 2)
+            series.addPoints(
+                std::span(runs[r]).subspan(k, std::min<std::size_t>(2, runs[r].size() - k)),
+                colourOf(r, k));
+    }
+}
+
+// Inside the axes and their ticks, which are drawn over the lines.
+QImage plotArea(const QImage& image, const TChart& chart) {
+    return image.copy(chart.axisRect()->rect().adjusted(6, 0, 0, -6));
+}
+
+QImage plotOf(TChart& chart) {
+    chart.resize(320, 220);
+    chart.show();
+    if (!QTest::qWaitForWindowExposed(&chart))
+        qFatal("the chart did not show");
+    chart.replot();
+    return plotArea(chart.grab().toImage(), chart);
+}
+
+// One run as a polyline through its points, a stretch of one colour at a time, each segment in
+// the colour of the point it ends at.
+template <class ColourAt>
+void drawRunByHand(QImage& image, const TChart& chart, const std::vector<model::RunPoint>& points,
+                   ColourAt colourAt) {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(chart.axisRect()->rect().adjusted(6, 0, 0, -6));
+    std::vector<QPointF> line;
+    QColor colour = colourAt(1);
+    auto flush = [&] {
+        QPen pen(colour, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawPolyline(line.data(), static_cast<int>(line.size()));
+    };
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const QPointF at = chart.mapping().pixel(points[k].x, points[k].y);
+        if (k > 0 && colourAt(k) != colour) {
+            flush();
+            line.erase(line.begin(), line.end() - 1);
+            colour = colourAt(k);
+        }
+        line.push_back(at);
+    }
+    flush();
+}
+
 void drag(QWidget* widget, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(widget, button, Qt::NoModifier, from);
     QTest::mouseMove(widget, (from + to) / 2);
@@ -963,6 +1019,122 @@ private slots:
 
         chart.setSelectedRuns({});
         QCOMPARE(shown(chart), plain);
+    }
+
+    void runsApartAreEachTheirOwnCurve_data() {
+        QTest::addColumn<std::vector<std::vector<model::RunPoint>>>("runs");
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::newRow("one run")
+            << std::vector<std::vector<model::RunPoint>>{{{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}}}
+            << std::vector<std::uint64_t>{};
+        QTest::newRow("two runs")
+            << std::vector<std::vector<model::RunPoint>>{{{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}},
+                                                         {{1, 9}, {2, 6}, {3, 5}, {4, 3}, {5, 1}}}
+            << std::vector<std::uint64_t>{};
+        // The third stops early, as a cancelled run does.
+        const std::vector<std::vector<model::RunPoint>> three{
+            {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}, {6, 1}},
+            {{1, 9}, {2, 6}, {3, 5}, {4, 3}, {5, 2.5}},
+            {{1, 3}, {2, 2.5}, {3, 9}}};
+        QTest::newRow("three interleaved runs, one cut short")
+            << three << std::vector<std::uint64_t>{};
+        QTest::newRow("three runs, the second hidden") << three << std::vector<std::uint64_t>{2};
+    }
+
+    // Runs apart, the plot is each run drawn as a polyline through its own points, in its
+    // lightness, each segment in the colour of the point it ends at; a hidden run is not drawn.
+    void runsApartAreEachTheirOwnCurve() {
+        QFETCH(std::vector<std::vector<model::RunPoint>>, runs);
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        const auto colourOf = [](std::size_t r, std::size_t k) {
+            return r == 1 && k >= 2 ? clYellow : r == 2 ? clGreen : clRed;
+        };
+        TChart chart;
+        fillRuns(*new TLineSeries(&chart, "Series1", clRed), runs, colourOf);
+        const QImage interleaved = plotOf(chart);
+        chart.setRunsApart(true);
+        chart.setHiddenRuns(hidden);
+        const QImage apart = plotOf(chart);
+
+        // The same chart with no run drawn, and each run's polyline drawn over it by hand.
+        TChart blank;
+        fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
+        std::vector<std::uint64_t> all;
+        for (std::size_t r = 1; r <= runs.size(); ++r)
+            all.push_back(r);
+        blank.setHiddenRuns(all);
+        plotOf(blank);
+        QCOMPARE(blank.axisRect()->rect(), chart.axisRect()->rect());
+        QImage expected = blank.grab().toImage();
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (!std::binary_search(hidden.begin(), hidden.end(), r + 1))
+                drawRunByHand(expected, chart, runs[r], [&](std::size_t k) {
+                    return chart::ChartStyle::runShade(chart::ChartStyle::toQColor(colourOf(r, k)),
+                                                       r + 1);
+                });
+        QCOMPARE(apart.convertToFormat(QImage::Format_RGB32),
+                 plotArea(expected, chart).convertToFormat(QImage::Format_RGB32));
+        // With runs sharing steps, runs apart are not the saw-tooth.
+        if (runs.size() > 1)
+            QVERIFY(apart != interleaved);
+        // The runs' own lightnesses differ.
+        QVERIFY(chart::ChartStyle::runShade(Qt::red, 2) != QColor(Qt::red));
+        QCOMPARE(chart::ChartStyle::runShade(Qt::red, 1), QColor(Qt::red));
+
+        chart.setHiddenRuns({});
+        chart.setRunsApart(false);
+        QCOMPARE(plotOf(chart), interleaved);
+    }
+
+    void hiddenRunsAreLeftOutOfTheLine_data() {
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        QTest::newRow("the second run")
+            << std::vector<std::uint64_t>{2} << std::vector<std::uint64_t>{};
+        QTest::newRow("a run without points here")
+            << std::vector<std::uint64_t>{9} << std::vector<std::uint64_t>{};
+        QTest::newRow("the second, which is also selected")
+            << std::vector<std::uint64_t>{2} << std::vector<std::uint64_t>{2};
+    }
+
+    // A hidden run's points are left out of the drawing only: the picture is that of a chart
+    // without them (the runs here keep the axes' ranges), and the points stay.
+    void hiddenRunsAreLeftOutOfTheLine() {
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        const std::vector<std::vector<model::RunPoint>> runs{
+            {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}, {6, 1}},
+            {{1, 9}, {2, 6}, {3, 5}, {4, 3}},
+            {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}, {5, 6}, {6, 1}}};
+        const auto colourOf = [](std::size_t r, std::size_t) { return r == 1 ? clBlue : clRed; };
+        TChart chart;
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        fillRuns(*series, runs, colourOf);
+        std::vector<std::pair<double, double>> before;
+        for (std::size_t i = 0; i < series->data().size(); ++i)
+            before.emplace_back(series->data().x(i), series->data().y(i));
+        const QImage plain = plotOf(chart);
+        chart.setHiddenRuns(hidden);
+        chart.setSelectedRuns(selected);
+        const QImage shown = plotOf(chart);
+
+        std::vector<std::vector<model::RunPoint>> kept;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            kept.push_back(std::binary_search(hidden.begin(), hidden.end(), r + 1)
+                               ? std::vector<model::RunPoint>{}
+                               : runs[r]);
+        TChart without;
+        fillRuns(*new TLineSeries(&without, "Series1", clRed), kept, colourOf);
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                 plotOf(without).convertToFormat(QImage::Format_RGB32));
+        std::vector<std::pair<double, double>> after;
+        for (std::size_t i = 0; i < series->data().size(); ++i)
+            after.emplace_back(series->data().x(i), series->data().y(i));
+        QCOMPARE(after, before);
+
+        chart.setHiddenRuns({});
+        chart.setSelectedRuns({});
+        QCOMPARE(plotOf(chart), plain);
     }
 
     void toolTipNamesTheSeriesInTheLocaleAndMarksThePoint() {

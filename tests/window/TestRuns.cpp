@@ -4,6 +4,7 @@
 // with the system's own readers.
 
 #include "ChartMenu.h"
+#include "CsvExport.h"
 #include "ModalWatcher.h"
 #include "RunActions.h"
 #include "RunLog.h"
@@ -16,6 +17,7 @@
 #include "TLineSeries.h"
 #include "Unit1.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDomDocument>
 #include <QHeaderView>
@@ -297,6 +299,92 @@ private slots:
         QCOMPARE(standingOut(), (std::vector<std::vector<std::uint64_t>>(3)));
         QVERIFY(form->isVisible());
         QCOMPARE(form->runLog().size(), 4u);
+    }
+
+    void checkBoxShowsOrHidesARun_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<RunLog::Number>("run");
+        QTest::newRow("the first run") << 0 << RunLog::Number{1};
+        QTest::newRow("the second run") << 1 << RunLog::Number{2};
+    }
+
+    // Unchecking a run's box leaves its points out of every chart's drawing, and no more: the
+    // points and the exported data stay; checking it again gives the picture back.
+    void checkBoxShowsOrHidesARun() {
+        QFETCH(int, row);
+        QFETCH(RunLog::Number, run);
+        click();
+        // Another N too, so that the total load differs (D only splits it).
+        setFields({"200", "100", "50", "5", "10"});
+        click();
+        ChartMenu::perform(ChartMenu::Action::Runs, chart("Chart1"));
+        RunsWindow* window = form->runs().runsWindow();
+        QVERIFY(window);
+        QAbstractItemModel* model = window->table()->model();
+        const QModelIndex box = model->index(row, RunTableModel::Run);
+        QCOMPARE(box.data().toString(), QString::number(run));
+        QVERIFY(box.flags() & Qt::ItemIsUserCheckable);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->index(r, RunTableModel::Run).data(Qt::CheckStateRole).toInt(),
+                     int(Qt::Checked));
+
+        const std::array<const char*, 3> names{"Chart1", "Chart2", "Chart3"};
+        const auto points = [&] {
+            std::vector<std::vector<double>> all;
+            for (const char* name : names) {
+                const chart::SeriesData& data = chart(name)->series(0)->data();
+                all.emplace_back();
+                for (std::size_t i = 0; i < data.size(); ++i) {
+                    all.back().push_back(data.x(i));
+                    all.back().push_back(data.y(i));
+                }
+            }
+            return all;
+        };
+        const auto exported = [&] {
+            QStringList all;
+            for (const char* name : names) {
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                const auto shown = form->runs().shownRuns(*chart(name));
+                if (!chart::writeCsv(*chart(name), buffer, shown ? &*shown : nullptr))
+                    qFatal("the export failed");
+                all << QString::fromUtf8(buffer.data());
+            }
+            return all;
+        };
+        const auto pictures = [&] {
+            std::vector<QImage> all;
+            for (const char* name : names) {
+                chart(name)->replot();
+                all.push_back(chart(name)->grab().toImage());
+            }
+            return all;
+        };
+        const auto hiddenInCharts = [&] {
+            std::vector<std::vector<std::uint64_t>> all;
+            for (const char* name : names)
+                all.push_back(chart(name)->plottable(0).hidden());
+            return all;
+        };
+        const auto pointsBefore = points();
+        const QStringList exportBefore = exported();
+        const auto picturesBefore = pictures();
+
+        QVERIFY(model->setData(box, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(form->runLog().hidden(), (std::vector<RunLog::Number>{run}));
+        QCOMPARE(hiddenInCharts(), (std::vector<std::vector<std::uint64_t>>(3, {run})));
+        const auto picturesHidden = pictures();
+        for (std::size_t c = 0; c < names.size(); ++c)
+            QVERIFY2(picturesHidden[c] != picturesBefore[c], names[c]);
+        QCOMPARE(points(), pointsBefore);
+        QCOMPARE(exported(), exportBefore);
+
+        QVERIFY(model->setData(box, Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(form->runLog().hidden().empty());
+        QCOMPARE(hiddenInCharts(), (std::vector<std::vector<std::uint64_t>>(3)));
+        QVERIFY(pictures() == picturesBefore);
     }
 
     void runsInTheChartMenu() {

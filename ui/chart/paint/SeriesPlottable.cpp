@@ -214,7 +214,9 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
     gather();
-    const bool fade = !emphasis_.empty();
+    // A selection of hidden runs only fades nothing: none of them is there to stand out.
+    const bool fade = std::any_of(emphasis_.begin(), emphasis_.end(),
+                                  [this](std::uint64_t run) { return !isHidden(run); });
     if (apart_) {
         // While some stand out, the other runs first, faded, then those standing out over them.
         if (fade)
