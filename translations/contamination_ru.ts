@@ -99,6 +99,10 @@
         <source>Its points are discarded; the other charts keep theirs.</source>
         <translation>Его точки будут удалены; остальные графики сохранят свои.</translation>
     </message>
+    <message>
+        <source>Draw runs separately</source>
+        <translation>Рисовать расчёты отдельно</translation>
+    </message>
 </context>
 <context>
     <name>LongRunMonitor</name>

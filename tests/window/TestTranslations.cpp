@@ -142,8 +142,9 @@ private slots:
              {ChartMenu::Action::Runs, ChartMenu::Action::ExportRuns,
               ChartMenu::Action::SaveSession, ChartMenu::Action::OpenSession})
             items << ChartMenu::text(action);
+        items << ChartMenu::runsApartText();
         QCOMPARE(items, (QStringList{"Расчёты…", "Экспорт расчётов…", "Сохранить сеанс…",
-                                     "Открыть сеанс…"}));
+                                     "Открыть сеанс…", "Рисовать расчёты отдельно"}));
         form.runs().showRuns();
         RunsWindow* runs = form.runs().runsWindow();
         QCOMPARE(runs->windowTitle(), QStringLiteral("Расчёты"));
