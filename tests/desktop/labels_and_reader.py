@@ -72,9 +72,9 @@ def check_reader_and_focus(program):
         menu = wait_for("the chart menu in the tree",
                         lambda: find(app, pyatspi.ROLE_POPUP_MENU, "Взвешенных частиц"))
         items = [c.name for c in menu if c is not None and c.getRole() == pyatspi.ROLE_MENU_ITEM]
-        want = ["Reset zoom", "Logarithmic load axis", "Copy image", "Save image…",
-                "Export data…", "Print…", "Runs…", "Export runs…", "Save session…",
-                "Open session…", "Clear chart", "Clear all charts"]
+        want = ["Reset zoom", "Logarithmic load axis", "Draw runs separately", "Copy image",
+                "Save image…", "Export data…", "Print…", "Runs…", "Export runs…",
+                "Save session…", "Open session…", "Clear chart", "Clear all charts"]
         if items != want or not all(showing(c) for c in menu if c is not None):
             fail(f"the chart menu's items are {items}, not {want}")
         xdotool("key", "Escape")

@@ -385,8 +385,9 @@ private slots:
             QStringList texts;
             for (const ChartMenu::Action action : ChartMenu::kActions)
                 texts << ChartMenu::text(action);
-            // The checkable item beside Reset zoom, which has no key.
+            // The checkable items beside Reset zoom, which have no key.
             texts.insert(1, ChartMenu::logarithmicLoadText());
+            texts.insert(2, ChartMenu::runsApartText());
             QCOMPARE(items, texts);
         }
         menu->close();
