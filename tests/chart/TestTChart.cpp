@@ -941,15 +941,6 @@ private slots:
             {{1, 9}, {2, 6}, {3, 5}, {4, 3}},
             {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}, {5, 6}, {6, 1}}};
         const std::vector<TColor> colours{clBlue, clGreen, clRed};
-        auto fill = [&](TLineSeries& series, auto colourOf) {
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                series.startRun(r + 1);
-                for (std::size_t k = 0; k < runs[r].size(); k += 2)
-                    series.addPoints(
-                        std::span(runs[r]).subspan(k, std::min<std::size_t>(2, runs[r].size() - k)),
-                        colourOf(r, k));
-            }
-        };
         const auto colourOf = [&](std::size_t r, std::size_t k) {
             return r == 1 && k >= 2 ? clYellow : colours[r];
         };
@@ -964,7 +955,7 @@ private slots:
         };
 
         TChart chart;
-        fill(*new TLineSeries(&chart, "Series1", clRed), colourOf);
+        fillRuns(*new TLineSeries(&chart, "Series1", clRed), runs, colourOf);
         const QImage plain = shown(chart);
         chart.setSelectedRuns(selected);
         const QImage standingOut = shown(chart);
@@ -977,7 +968,7 @@ private slots:
             return static_cast<TColor>(c.rgb() & 0xFFFFFFu);
         };
         TChart faded;
-        fill(*new TLineSeries(&faded, "Series1", clRed), fadedOf);
+        fillRuns(*new TLineSeries(&faded, "Series1", clRed), runs, fadedOf);
         const QImage fadedPlot = shown(faded);
         QImage expected = faded.grab().toImage();
         QCOMPARE(faded.axisRect()->rect(), chart.axisRect()->rect());

@@ -161,6 +161,17 @@ class TestFileWrites : public QObject {
         }
     }
 
+    // What each output needs in the window before it is large enough to matter.
+    void fillFor(Output output) {
+        if (output == Output::LargeCsv)
+            fillForALargeExport();
+        // Runs enough for a session of about 5 KB and a run table past the 1 KiB limit.
+        if (output == Output::Session || output == Output::RunTable)
+            for (int k = 0; k < 40; ++k)
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")),
+                                  Qt::LeftButton);
+    }
+
     // About 1.5 MB of CSV: an export well past every buffer on the way to the disk.
     void fillForALargeExport() {
         std::vector<model::RunPoint> points;
@@ -210,13 +221,7 @@ private slots:
     void aFailedWriteKeepsTheEarlierFile() {
         QFETCH(Output, output);
         QFETCH(Failure, failure);
-        if (output == Output::LargeCsv)
-            fillForALargeExport();
-        // Runs enough for a session of about 5 KB and a run table past the 1 KiB limit.
-        if (output == Output::Session || output == Output::RunTable)
-            for (int k = 0; k < 40; ++k)
-                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")),
-                                  Qt::LeftButton);
+        fillFor(output);
         const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
         std::unique_ptr<SmallDisk> disk;
         QString file;
@@ -266,13 +271,7 @@ private slots:
     }
     void theSameSavesGoThroughWithRoom() {
         QFETCH(Output, output);
-        if (output == Output::LargeCsv)
-            fillForALargeExport();
-        // Runs enough for a session of about 5 KB and a run table past the 1 KiB limit.
-        if (output == Output::Session || output == Output::RunTable)
-            for (int k = 0; k < 40; ++k)
-                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")),
-                                  Qt::LeftButton);
+        fillFor(output);
         const QString file = dir.filePath(QStringLiteral("room.") + suffix(output));
         writeFile(file, SmallDisk::kOldContents);
         QVERIFY(save(output, file).empty());
