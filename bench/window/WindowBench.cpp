@@ -1,7 +1,8 @@
 // The cost of clicks in the real window: with the start-up texts, and with texts whose phase 1
 // makes 10,000,000 points (BM_ClickToDrawn/10000000), from the click to the three charts drawn;
 // the start-up texts into charts of 5,000,000 points a series (BM_ClickInto/5000000); and with
-// inputs whose runs only the chart's point budget ends, time and memory.
+// inputs whose runs only the chart's point budget ends, time and memory; and a session of the
+// start-up texts run 100 times opened, from the call that opens the file to the charts painted.
 
 #include "TApplication.h"
 #include "TChart.h"
@@ -11,12 +12,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <sys/resource.h>
@@ -110,6 +113,101 @@ void BM_ClickInto(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickInto)->Arg(5'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every point of the three result series, its run beside it, as bytes: equal only if bit for bit.
+std::vector<std::string> resultPoints(const TForm1& form) {
+    std::vector<std::string> all;
+    for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
+        const TLineSeries& series = *form.findChild<TChart*>(name)->series(0);
+        std::string bytes;
+        for (std::size_t i = 0; i < series.count(); ++i) {
+            const double xy[] = {series.xValue(i), series.yValue(i)};
+            const std::uint64_t run = series.run(i);
+            bytes.append(reinterpret_cast<const char*>(xy), sizeof xy);
+            bytes.append(reinterpret_cast<const char*>(&run), sizeof run);
+        }
+        all.push_back(std::move(bytes));
+    }
+    return all;
+}
+
+// Counts the paint events of the three charts, so that the time runs until each has painted.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const TForm1& form) {
+        for (const char* name : {"Chart1", "Chart2", "Chart3"})
+            form.findChild<TChart*>(name)->installEventFilter(this);
+    }
+    int chartsPainted() const { return static_cast<int>(painted_.size()); }
+    void reset() { painted_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_.insert(watched);
+        return false;
+    }
+
+private:
+    std::set<QObject*> painted_;
+};
+
+// A session of the start-up texts run 100 times, saved by the window after 100 clicks, opened in
+// a fresh window: from the call that opens the file to all three charts painted. The first
+// iteration checks that the window then holds the 100 runs and the points of the 100 clicks.
+void BM_OpenSession(benchmark::State& state) {
+    constexpr int kRuns = 100;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hundred.ctm"));
+    std::vector<std::string> clicked;
+    {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        auto* button = form->findChild<QPushButton*>("Button1");
+        for (int k = 0; k < kRuns; ++k)
+            QTest::mouseClick(button, Qt::LeftButton);
+        if (form->runLog().size() != kRuns || !form->runs().saveSessionTo(file)) {
+            state.SkipWithError("the session of 100 clicks was not saved");
+            return;
+        }
+        clicked = resultPoints(*form);
+    }
+    bool checked = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        QCoreApplication::processEvents();
+        PaintCounter painted(*form);
+        state.ResumeTiming();
+
+        const bool opened = form->runs().openSessionFile(file);
+        // Paints while the runs were made showed them in part.
+        painted.reset();
+        while (painted.chartsPainted() < 3) {
+            QCoreApplication::processEvents(); // the charts' queued redraws
+            form->repaint();
+        }
+
+        state.PauseTiming();
+        if (!opened) {
+            state.SkipWithError("the session was not opened");
+            break;
+        }
+        if (!checked) {
+            if (form->runLog().size() != kRuns || resultPoints(*form) != clicked) {
+                state.SkipWithError("the session did not bring back the 100 clicks' runs");
+                break;
+            }
+            checked = true;
+        }
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double residentMiB() {
     std::ifstream statm("/proc/self/statm");
