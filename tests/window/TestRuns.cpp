@@ -3,6 +3,7 @@
 // session files refused with the charts unchanged, and the metadata of saved pictures read back
 // with the system's own readers.
 
+#include "AppTranslations.h"
 #include "ChartMenu.h"
 #include "CsvExport.h"
 #include "ModalWatcher.h"
@@ -19,11 +20,14 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,6 +91,7 @@ class TestRuns : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<AppTranslations> translations;
     QTemporaryDir dir;
     QString chosen;
 
@@ -139,6 +144,39 @@ class TestRuns : public QObject {
         QCOMPARE(form->runLog().records().back().outcome, model::RunOutcome::Cancelled);
     }
 
+    // The Runs window of a window made in the locale after `runs` runs (one of them failing with
+    // the longest message a run of the start-up texts can have), opened by its key.
+    RunsWindow* openRunsWindow(const QLocale& locale, int runs) {
+        QLocale::setDefault(locale);
+        translations = std::make_unique<AppTranslations>(locale);
+        form = shownForm();
+        for (int k = 0; k < runs; ++k)
+            makeRun(k == 1 ? QStringList{"300", "100", "90", "5", "0"} : kStartup);
+        makeRun({"300", "1 00", "90", "5", "10"});
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("the window was not activated");
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        RunsWindow* window = form->runs().runsWindow();
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window))
+            qFatal("the Runs window did not show");
+        return window;
+    }
+
+    // The locales and numbers of runs the Runs window is opened with.
+    static void runsWindowSizesData() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("runs");
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("English, 3 runs") << english << 3;
+        QTest::newRow("English, 100 runs") << english << 100;
+        QTest::newRow("Russian, 3 runs") << russian << 3;
+        QTest::newRow("Russian, 100 runs") << russian << 100;
+        QTest::newRow("German, 3 runs") << german << 3;
+    }
+
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale::c());
@@ -150,7 +188,11 @@ private slots:
     }
 
     void init() { form = shownForm(); }
-    void cleanup() { form.reset(); }
+    void cleanup() {
+        form.reset();
+        translations.reset();
+        QLocale::setDefault(QLocale::c());
+    }
 
     void everyClickIsRecorded_data() {
         QTest::addColumn<QStringList>("fields");
@@ -392,6 +434,59 @@ private slots:
         ChartMenu::perform(ChartMenu::Action::Runs, chart("Chart3"));
         QVERIFY(form->runs().runsWindow());
         QTRY_VERIFY(form->runs().runsWindow()->isVisible());
+    }
+
+    // Where the screen has room, the Runs window opens showing every column whole, headers and
+    // messages uncut, with no scroll bar across, and its frame on the screen.
+    void runsWindowShowsEveryColumn_data() { runsWindowSizesData(); }
+    void runsWindowShowsEveryColumn() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, runs);
+        RunsWindow* window = openRunsWindow(locale, runs);
+        const QTableView* table = window->table();
+        const QHeaderView* header = table->horizontalHeader();
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        for (int c = 0; c < RunTableModel::kColumns; ++c) {
+            const QString name = table->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionViewportPosition(c) >= 0, qPrintable(name));
+            QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                         table->viewport()->width(),
+                     qPrintable(name));
+            // Nothing in the column is cut: not its header, not the widest of its cells.
+            QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(name));
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                QVERIFY2(header->sectionSize(c) >=
+                             table->sizeHintForIndex(table->model()->index(row, c)).width(),
+                         qPrintable(name));
+        }
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    }
+
+    // On any screen, small or scaled up, the Runs window opens inside its available area, its
+    // Close button in view, and the table scrolls to its last column and its last row.
+    void runsWindowFitsTheScreen_data() { runsWindowSizesData(); }
+    void runsWindowFitsTheScreen() {
+        QFETCH(QLocale, locale);
+        QFETCH(int, runs);
+        RunsWindow* window = openRunsWindow(locale, runs);
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY2(available.contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())));
+        const auto* close = window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+        QVERIFY(window->rect().contains(QRect(close->mapTo(window, QPoint()), close->size())));
+        QTableView* table = window->table();
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        const QHeaderView* header = table->horizontalHeader();
+        const int last = RunTableModel::TotalPoints;
+        QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                table->viewport()->width());
+        const QRect lastRow = table->visualRect(table->model()->index(runs - 1, last));
+        QVERIFY(table->viewport()->rect().contains(lastRow));
     }
 
     void clearingAsksFirst_data() {

@@ -2,6 +2,7 @@
 
 #include "RunLog.h"
 #include "RunTableModel.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,9 +10,12 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -32,7 +36,8 @@ constexpr int kMeasuredRows = 200;
 
 RunsWindow::RunsWindow(RunLog& log, QWidget* parent)
     : QDialog(parent), log_(log), model_(new RunTableModel(log, this)),
-      sorted_(new QSortFilterProxyModel(this)), table_(new QTableView(this)) {
+      sorted_(new QSortFilterProxyModel(this)), table_(new QTableView(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Close, this)) {
     setObjectName(QStringLiteral("RunsWindow"));
     setWindowTitle(tr("Runs"));
     setModal(false);
@@ -53,8 +58,6 @@ RunsWindow::RunsWindow(RunLog& log, QWidget* parent)
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
-    // The outcome takes the room there is: a message is the longest text in a row.
-    table_->horizontalHeader()->setSectionResizeMode(RunTableModel::Outcome, QHeaderView::Stretch);
     table_->installEventFilter(this);
 
     auto* copyAction = new QAction(tr("Copy"), table_);
@@ -68,12 +71,11 @@ RunsWindow::RunsWindow(RunLog& log, QWidget* parent)
     table_->addActions({copyAction, selectAll});
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons_);
 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &RunsWindow::selectionToLog);
@@ -82,7 +84,63 @@ RunsWindow::RunsWindow(RunLog& log, QWidget* parent)
             &QTableView::resizeColumnsToContents);
     connect(model_, &QAbstractItemModel::modelReset, table_, &QTableView::resizeColumnsToContents);
     table_->resizeColumnsToContents();
-    resize(780, 320);
+}
+
+QSize RunsWindow::contentSize() const {
+    const QHeaderView* rows = table_->verticalHeader();
+    return sizeForRows(std::max(rows->length(), kRoomRows * rows->defaultSectionSize()));
+}
+
+QSize RunsWindow::sizeForRows(int rowsHeight) const {
+    const int frame = 2 * table_->frameWidth();
+    const QHeaderView* columns = table_->horizontalHeader();
+    const QSize table(columns->length() + frame, columns->sizeHint().height() + rowsHeight + frame);
+    // Around the table as the window's layout puts it: the table above the buttons.
+    const QSize buttons = buttons_->sizeHint();
+    return QSize(std::max(table.width(), buttons.width()),
+                 table.height() + layout()->spacing() + buttons.height())
+        .grownBy(layout()->contentsMargins());
+}
+
+void RunsWindow::setVisible(bool visible) {
+    if (visible && !isVisible())
+        fitToScreen();
+    QDialog::setVisible(visible);
+}
+
+void RunsWindow::fitToScreen() {
+    ensurePolished();
+    table_->resizeColumnsToContents();
+    // The window opens over the main window, on its screen. Its own frame is not known before the
+    // window manager has framed it; the main window's, from the same window manager, is.
+    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = main != nullptr ? main->screen() : this->screen();
+    QMargins frame;
+    if (main != nullptr && main->isVisible()) {
+        const QRect outer = main->frameGeometry();
+        const QRect inner = main->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size().shrunkBy(frame);
+    QSize wanted = contentSize();
+    // Many rows take two thirds of the screen's height at most, as Qt sizes a window to what it
+    // holds, and room for kRoomRows at least; the rest scroll, their scroll bar beside the
+    // columns.
+    const int rowsRoom =
+        std::max(room.height() * 2 / 3,
+                 sizeForRows(kRoomRows * table_->verticalHeader()->defaultSectionSize()).height());
+    if (wanted.height() > std::min(rowsRoom, room.height())) {
+        wanted.setHeight(rowsRoom);
+        wanted.rwidth() += table_->verticalScrollBar()->sizeHint().width();
+    }
+    resize(wanted.boundedTo(room));
+    // Centred over the main window, as a dialog opens, but moved so that it shows whole: the
+    // dialog's own placement leaves the frame's right and bottom edges out of its account.
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(main != nullptr ? main->frameGeometry().center() : available.center());
+    move(WindowPlacement::place(outer, available).topLeft());
 }
 
 QString RunsWindow::selectedText() const {
