@@ -38,10 +38,12 @@ def wait_for(what, condition, timeout=10):
 
 
 class Desktop:
-    """openbox, and the program started under it; ends both when the block ends."""
+    """openbox, and the program started under it (with `args`, and `env` added to the
+    environment); ends both when the block ends."""
 
-    def __init__(self, program, scale=None, wm=True):
+    def __init__(self, program, scale=None, wm=True, args=(), env=None):
         self.program, self.scale, self.wm = program, scale, wm
+        self.args, self.env = list(args), dict(env or {})
 
     def __enter__(self):
         self.manager = None
@@ -52,7 +54,8 @@ class Desktop:
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         if self.scale:
             env["QT_SCALE_FACTOR"] = str(self.scale)
-        self.app = subprocess.Popen([self.program], env=env)
+        env.update(self.env)
+        self.app = subprocess.Popen([self.program, *self.args], env=env)
         self.window = xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[0]
         time.sleep(1)  # the frame, and the window's place in it
         return self
