@@ -295,6 +295,14 @@
         <source>runs %1 to %2 were not made: the opening was cancelled.</source>
         <translation>расчёты с %1 по %2 не выполнены: открытие отменено.</translation>
     </message>
+    <message>
+        <source>run %1 was not made: there was not enough memory.</source>
+        <translation>расчёт %1 не выполнен: не хватило памяти.</translation>
+    </message>
+    <message>
+        <source>runs %1 to %2 were not made: there was not enough memory.</source>
+        <translation>расчёты с %1 по %2 не выполнены: не хватило памяти.</translation>
+    </message>
 </context>
 <context>
     <name>SessionFile</name>
@@ -406,6 +414,10 @@ Load %5</source>
     <message>
         <source>Not enough memory to start a run. Clearing a chart (right click, Clear chart) gives memory back</source>
         <translation>Недостаточно памяти, чтобы начать расчёт. Очистка графика (правый щелчок, «Очистить график») освобождает память</translation>
+    </message>
+    <message>
+        <source>Not enough memory to make every run of the session again; the run that met the limit stopped there, keeping the points it added, and the runs after it were not made. Clearing a chart (right click, Clear chart) gives memory back</source>
+        <translation>Недостаточно памяти, чтобы заново выполнить все расчёты сеанса: расчёт, упёршийся в предел, остановлен, его точки сохранены, а следующие за ним расчёты не выполнены. Очистка графика (правый щелчок, «Очистить график») освобождает память</translation>
     </message>
 </context>
 <context>

@@ -163,7 +163,14 @@ bool TForm1::runBusy(const RunActions::Body& body) {
     busy_ = true;
     TApplication::handleExceptions([&] {
         LongRunMonitor monitor(this, progressDelayMs_);
-        body(progressHook(monitor));
+        try {
+            body(progressHook(monitor));
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory(tr("Not enough memory to make every run of the session again; the "
+                                 "run that met the limit stopped there, keeping the points it "
+                                 "added, and the runs after it were not made. Clearing a chart "
+                                 "(right click, Clear chart) gives memory back"));
+        }
     });
     busy_ = false;
     if (closePending_) {

@@ -9,6 +9,8 @@
 #include "ModalWatcher.h"
 #include "ResidentSize.h"
 #include "SeriesData.h"
+#include "Session.h"
+#include "SessionWriter.h"
 #include "TApplication.h"
 #include "TChart.h"
 #include "TLineSeries.h"
@@ -332,6 +334,100 @@ private slots:
         click();
         QCOMPARE(soluble->count(), 89u);
         QCOMPARE(watcher->boxes().size(), boxesBefore + 3);
+    }
+
+    // A session whose runs add 2,500,000 points each, opened under an address-space limit that
+    // the window works under but that cannot hold them all: the runs go in as far as memory lets
+    // them, the run that meets the limit stops there with its points and its record, as a click's
+    // would, and the later ones are not made. One box says so in plain words, then the opening's
+    // box names the runs; the window draws what it holds, and once its charts are cleared it
+    // makes runs again under the same limit.
+    void aSessionTooLargeForAnAddressSpaceLimit() {
+        model::Session session{"0.1.0", "x87 extended", {}};
+        for (std::uint64_t number = 1; number <= 4; ++number) {
+            model::RunRecord record;
+            record.number = number;
+            // D - 1 soluble points; with t = 0 the total phase fails at its first step.
+            record.texts = {"300", "100", "2500001", "5", "0"};
+            record.outcome = model::RunOutcome::Error;
+            record.message = "Invalid floating point operation";
+            record.points = {2500000, 49, 0};
+            session.runs.push_back(record);
+        }
+        const QString file = dir.filePath(QStringLiteral("large.ctm"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(model::writeSession(session)));
+        }
+        const QByteArray written = [&] {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        QString informative;
+        watcher->onBox = [&](QMessageBox* box) {
+            if (box->objectName() == QStringLiteral("SessionOpenedBox"))
+                informative = box->informativeText();
+        };
+        watcher->answer = QMessageBox::Discard; // the charts hold init()'s run
+        const std::size_t boxesBefore = watcher->boxes().size();
+        const TLineSeries* soluble = chart("Chart2")->series(0);
+        const AddressSpaceLimit limit(rlim_t(200) << 20);
+        QVERIFY(form->runs().openSessionFile(file));
+
+        const QStringList boxes = boxesSince(boxesBefore);
+        QCOMPARE(boxes.size(), 3); // the question, the memory, the opening
+        QCOMPARE(boxes[1], QStringLiteral("Not enough memory to make every run of the session "
+                                          "again; the run that met the limit stopped there, "
+                                          "keeping the points it added, and the runs after it "
+                                          "were not made. Clearing a chart (right click, Clear "
+                                          "chart) gives memory back."));
+        QCOMPARE(boxes[2], QStringLiteral("The session “large.ctm” is open, but not every run "
+                                          "came out as the file says."));
+        const std::vector<model::RunRecord>& made = form->runLog().records();
+        QVERIFY2(!made.empty() && made.size() < 4, qPrintable(QString::number(made.size())));
+        const model::RunRecord& stopped = made.back();
+        QCOMPARE(stopped.outcome, model::RunOutcome::Error);
+        QCOMPARE(stopped.message, std::string("not enough memory"));
+        QVERIFY(stopped.points[0] < 2500000);
+        std::size_t points = 0;
+        for (std::size_t k = 0; k + 1 < made.size(); ++k) {
+            QCOMPARE(made[k].number, k + 1);
+            QCOMPARE(made[k].points, session.runs[k].points);
+            points += made[k].points[0];
+        }
+        // Every point of the runs made is there, in order.
+        QCOMPARE(soluble->count(), points + stopped.points[0]);
+        for (std::size_t i = 1; i < soluble->count(); i += 9973)
+            QVERIFY(soluble->xValue(i - 1) <= soluble->xValue(i));
+        const QString unmade = made.size() + 1 == 4
+                                   ? QStringLiteral("run 4 was not made: there was not enough "
+                                                    "memory.")
+                                   : QStringLiteral("runs %1 to 4 were not made: there was not "
+                                                    "enough memory.")
+                                         .arg(made.size() + 1);
+        QVERIFY2(informative.contains(unmade), qPrintable(informative));
+        QVERIFY2(informative.startsWith(QStringLiteral("run %1: in the file error “Invalid "
+                                                       "floating point operation” (2,500,000, "
+                                                       "49 and 0 points); made again, error "
+                                                       "“not enough memory”")
+                                            .arg(stopped.number)),
+                 qPrintable(informative));
+        // The file is as it was.
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), written);
+
+        // The window draws what it holds, and goes on once the charts are cleared.
+        for (const char* name : {"Chart1", "Chart2", "Chart3"}) {
+            chart(name)->replot(QCustomPlot::rpImmediateRefresh);
+            QVERIFY(!chart(name)->grab().isNull());
+        }
+        ChartMenu::perform(ChartMenu::Action::ClearAll, chart("Chart2"));
+        QCOMPARE(soluble->count(), 0u);
+        click();
+        QCOMPARE(soluble->count(), 89u);
+        QCOMPARE(chart("Chart3")->series(0)->count(), 49u);
     }
 
     void aSaveTheAllocatorRefuses() {

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 #ifndef CONTAMINATION_VERSION
 #error "CONTAMINATION_VERSION must be defined by the build"
@@ -284,6 +285,9 @@ bool RunActions::openSessionFile(const QString& path) {
         return false;
 
     std::vector<model::RunRecord> made;
+    made.reserve(session->runs.size());
+    bool outOfMemory = false;
+    bool stoppedMade = false; // the run memory stopped is the last of those made
     const bool finished = runner_([&](const model::ProgressHook& hook) {
         clearAll();
         bool cancelled = false;
@@ -294,7 +298,19 @@ bool RunActions::openSessionFile(const QString& path) {
                 return !cancelled;
             };
             options.stop = model::recordedStop(recorded);
-            made.push_back(run(recorded.number, recorded.texts, options));
+            try {
+                made.push_back(run(recorded.number, recorded.texts, options));
+            } catch (const std::bad_alloc&) {
+                // As a click's run, the run stopped where memory ran out, its points and its
+                // record kept; the later runs are not made. The window says so first, with the
+                // memory it set aside for that given back.
+                outOfMemory = true;
+                if (!log_.empty() && log_.records().back().number == recorded.number) {
+                    made.push_back(log_.records().back());
+                    stoppedMade = true;
+                }
+                throw;
+            }
             if (cancelled)
                 break;
         }
@@ -305,11 +321,15 @@ bool RunActions::openSessionFile(const QString& path) {
     // The runs that failed show their errors as their clicks did, in one box rather than one
     // box a run; then what came out otherwise than the file says.
     QStringList failures;
-    for (const model::RunRecord& record : made)
-        if (record.outcome == model::RunOutcome::Error)
-            failures << run_text::runLine(record) + QStringLiteral(" — ") +
-                            run_text::outcome(record);
-    const QStringList differences = session_check::differences(session->runs, made);
+    // The run memory stopped is among the differences, with its outcome.
+    const std::size_t failed = stoppedMade ? made.size() - 1 : made.size();
+    for (std::size_t k = 0; k < failed; ++k)
+        if (made[k].outcome == model::RunOutcome::Error)
+            failures << run_text::runLine(made[k]) + QStringLiteral(" — ") +
+                            run_text::outcome(made[k]);
+    const QStringList differences = session_check::differences(
+        session->runs, made,
+        outOfMemory ? session_check::Unmade::OutOfMemory : session_check::Unmade::Cancelled);
     if (failures.isEmpty() && differences.isEmpty())
         return true;
     const QString name = QFileInfo(path).fileName();

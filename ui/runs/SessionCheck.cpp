@@ -31,7 +31,7 @@ bool same(const model::RunRecord& a, const model::RunRecord& b) {
 } // namespace
 
 QStringList differences(const std::vector<model::RunRecord>& recorded,
-                        const std::vector<model::RunRecord>& made) {
+                        const std::vector<model::RunRecord>& made, Unmade why) {
     QStringList lines;
     const std::size_t compared = std::min(recorded.size(), made.size());
     for (std::size_t k = 0; k < compared; ++k)
@@ -43,15 +43,24 @@ QStringList differences(const std::vector<model::RunRecord>& recorded,
     if (made.size() < recorded.size()) {
         const std::uint64_t first = recorded[made.size()].number;
         const std::uint64_t last = recorded.back().number;
-        lines << (first == last
-                      ? QCoreApplication::translate(
-                            "SessionCheck", "run %1 was not made: the opening was cancelled.")
-                            .arg(first)
-                      : QCoreApplication::translate(
-                            "SessionCheck",
-                            "runs %1 to %2 were not made: the opening was cancelled.")
-                            .arg(first)
-                            .arg(last));
+        const bool cancelled = why == Unmade::Cancelled;
+        if (first == last)
+            lines << (cancelled
+                          ? QCoreApplication::translate(
+                                "SessionCheck", "run %1 was not made: the opening was cancelled.")
+                          : QCoreApplication::translate(
+                                "SessionCheck",
+                                "run %1 was not made: there was not enough memory."))
+                         .arg(first);
+        else
+            lines << (cancelled ? QCoreApplication::translate(
+                                      "SessionCheck",
+                                      "runs %1 to %2 were not made: the opening was cancelled.")
+                                : QCoreApplication::translate(
+                                      "SessionCheck",
+                                      "runs %1 to %2 were not made: there was not enough memory."))
+                         .arg(first)
+                         .arg(last);
     }
     return lines;
 }
