@@ -28,7 +28,7 @@ template <class Arithmetic, class Phase>
     std::size_t k = 0;
     try {
         for (; k < steps; ++k)
-            out[k] = phase.template advance<Arithmetic, typename Arithmetic::Checked>();
+            out.put(k, phase.template advance<Arithmetic, typename Arithmetic::Checked>());
     } catch (...) {
         out.deliver(k);
         throw;
@@ -59,12 +59,17 @@ Ran<Phase> runPhase(Phase phase, ResultSeries& series, TColor colour, int number
         bool more = true;
         bool thrown = false;
         try {
-            while (steps < PointBuffer::kCapacity && (more = phase.test())) {
-                // Counted before the step: a step that throws is the one the replay redoes.
-                const std::size_t k = steps++;
-                out[k] = phase.template advance<Arithmetic, typename Arithmetic::Fast>();
-                if (phase.counter() > kLastStep) [[unlikely]]
-                    break;
+            // The block's room only once it has a point: a phase that takes no step asks the
+            // series for nothing.
+            if ((more = phase.test())) {
+                out.open();
+                do {
+                    // Counted before the step: a step that throws is the one the replay redoes.
+                    const std::size_t k = steps++;
+                    out.put(k, phase.template advance<Arithmetic, typename Arithmetic::Fast>());
+                    if (phase.counter() > kLastStep) [[unlikely]]
+                        break;
+                } while (steps < PointBuffer::kCapacity && (more = phase.test()));
             }
         } catch (const ArithmeticError&) {
             thrown = true;

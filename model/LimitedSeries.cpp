@@ -15,17 +15,24 @@ std::size_t LimitedSeries::addPoint(double x, double y, std::string_view label, 
 }
 
 void LimitedSeries::addPoints(std::span<const RunPoint> points, TColor colour) {
-    const bool fits = points.size() <= limit_ - count_;
-    const std::span<const RunPoint> passed =
-        fits ? points : points.first(static_cast<std::size_t>(limit_ - count_));
-    if (!passed.empty()) {
+    pass(points.size(), [&](std::size_t n) { inner_.addPoints(points.first(n), colour); });
+}
+
+void LimitedSeries::addWritten(std::size_t count, TColor colour) {
+    pass(count, [&](std::size_t n) { inner_.addWritten(n, colour); });
+}
+
+template <class Give> void LimitedSeries::pass(std::size_t count, const Give& give) {
+    const bool fits = count <= limit_ - count_;
+    const std::size_t passed = fits ? count : static_cast<std::size_t>(limit_ - count_);
+    if (passed > 0) {
         try {
-            inner_.addPoints(passed, colour);
+            give(passed);
         } catch (const PointBudgetError& e) {
             count_ += e.stored();
             throw;
         }
-        count_ += passed.size();
+        count_ += passed;
     }
     if (!fits) {
         reached_ = true;
