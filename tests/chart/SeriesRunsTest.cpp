@@ -55,6 +55,24 @@ public:
             record(p);
     }
 
+    // A run writes its blocks straight into the series, as into the window's.
+    model::PointRoom room(std::size_t count) override {
+        room_ = data.room(count);
+        return room_;
+    }
+    void addWritten(std::size_t count, TColor colour) override {
+        // Read before the series takes them: a block that lands elsewhere leaves the room.
+        const std::vector<RunPoint> block = [&] {
+            std::vector<RunPoint> points;
+            for (std::size_t k = 0; k < count; ++k)
+                points.push_back({room_.x[k], room_.y[k]});
+            return points;
+        }();
+        data.addWritten(count, colour);
+        for (const RunPoint& p : block)
+            record(p);
+    }
+
     void clear() {
         data.clear();
         points.clear();
@@ -75,6 +93,7 @@ private:
     void record(RunPoint p) { points.push_back({p.x, p.y, run_}); }
 
     std::uint64_t run_ = 0;
+    model::PointRoom room_;
 };
 
 void expectRunsAsRecorded(const RecordedSeries& series, const std::string& where) {

@@ -22,8 +22,16 @@ std::size_t TLineSeries::addPoint(double x, double y, std::string_view label, TC
 }
 
 void TLineSeries::addPoints(std::span<const model::RunPoint> points, TColor colour) {
+    addBlock([&] { data_.add(points, colour); });
+}
+
+void TLineSeries::addWritten(std::size_t count, TColor colour) {
+    addBlock([&] { data_.addWritten(count, colour); });
+}
+
+template <class Add> void TLineSeries::addBlock(const Add& add) {
     try {
-        data_.add(points, colour);
+        add();
     } catch (const SeriesFullError& e) {
         owner_.seriesChanged(*this);
         full(e.stored());

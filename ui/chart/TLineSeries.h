@@ -32,6 +32,9 @@ public:
     // names the chart and says that clearing it lets runs go on.
     std::size_t addPoint(double x, double y, std::string_view label, TColor colour) override;
     void addPoints(std::span<const model::RunPoint> points, TColor colour) override;
+    // A run's blocks are written straight into the series' columns (SeriesData::room).
+    model::PointRoom room(std::size_t count) override { return data_.room(count); }
+    void addWritten(std::size_t count, TColor colour) override;
 
     // Removes every point; the series can take kMaxPoints again.
     void clear();
@@ -56,6 +59,9 @@ public:
     const chart::SeriesData& data() const { return data_; }
 
 private:
+    // Runs add(), which stores a block, and tells the chart, also of the points a full series
+    // kept of it.
+    template <class Add> void addBlock(const Add& add);
     // Throws SeriesFullError with `stored` points of the block in hand kept.
     [[noreturn]] void full(std::size_t stored);
 

@@ -103,15 +103,23 @@ bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colo
     if (pending_ > 0 && first < run_.x[pending_ - 1])
         settle();
     const bool toList = pending_ == 0 && (settled_ == 0 || first >= list_.x[settled_ - 1]);
-    Columns& to = toList ? list_ : run_;
-    const std::size_t from = toList ? settled_ : pending_;
-    const std::size_t n = points.size();
+    reserveBlock(toList, points.size());
+    return takeBlock(toList, toList ? settled_ : pending_, points.size(), points, colour);
+}
+
+void SeriesData::reserveBlock(bool toList, std::size_t n) {
     // All the memory first: a failed allocation changes nothing. A waiting run takes the room
     // its merge will need as it grows, so that it can always be merged when the list is read.
-    to.reserve(from + n, maxPoints_, wideRuns_);
+    Columns& to = toList ? list_ : run_;
+    to.reserve((toList ? settled_ : pending_) + n, maxPoints_, wideRuns_);
     if (!toList)
         list_.reserve(settled_ + pending_ + n, maxPoints_, wideRuns_, false);
     summary_.reserve(settled_ + (toList ? 0 : pending_) + n);
+}
+
+bool SeriesData::takeBlock(bool toList, std::size_t from, std::size_t n,
+                           std::span<const model::RunPoint> points, TColor colour) {
+    Columns& to = toList ? list_ : run_;
     double* x = to.x.data() + from;
     double* y = to.y.data() + from;
     TColor* c = to.colour.data() + from;
@@ -121,25 +129,43 @@ bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colo
     double lower = yLower_;
     double upper = yUpper_;
     double lowestPositive = yLowestPositive_;
-    double previous = first;
+    double previous = points.empty() ? x[0] : points.front().x;
     to.run.visit([&](auto* runs) {
         using R = std::remove_pointer_t<decltype(runs)>;
         R* r = runs + from;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double px = points[i].x;
-            const double py = points[i].y;
-            x[i] = px;
-            y[i] = py;
-            c[i] = colour;
-            r[i] = static_cast<R>(run);
-            nan |= std::isnan(px);
-            ascending &= !(px < previous);
-            previous = px;
-            const bool finite = std::abs(py) <= std::numeric_limits<double>::max();
-            lower = finite && py < lower ? py : lower;
-            upper = finite && py > upper ? py : upper;
-            lowestPositive = finite && py > 0 && py < lowestPositive ? py : lowestPositive;
-        }
+        const auto pass = [&](auto copy) {
+            for (std::size_t i = 0; i < n; ++i) {
+                double px;
+                double py;
+                if constexpr (decltype(copy)::value) {
+                    px = points[i].x;
+                    py = points[i].y;
+                    x[i] = px;
+                    y[i] = py;
+                } else {
+                    px = x[i];
+                    py = y[i];
+                }
+                c[i] = colour;
+                r[i] = static_cast<R>(run);
+                nan |= std::isnan(px);
+                ascending &= !(px < previous);
+                previous = px;
+                // Without a branch a point: a load that is not finite, or not above zero for
+                // the lowest positive, stands in as an infinity that changes nothing.
+                const bool finite = std::abs(py) <= std::numeric_limits<double>::max();
+                const double low = finite ? py : kInf;
+                const double high = finite ? py : -kInf;
+                const double positive = py > 0 ? low : kInf;
+                lower = low < lower ? low : lower;
+                upper = high > upper ? high : upper;
+                lowestPositive = positive < lowestPositive ? positive : lowestPositive;
+            }
+        };
+        if (points.empty())
+            pass(std::false_type{});
+        else
+            pass(std::true_type{});
     });
     if (nan || !ascending)
         return false;
@@ -157,6 +183,45 @@ bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colo
     yLowestPositive_ = lowestPositive;
     ++revision_;
     return true;
+}
+
+model::PointRoom SeriesData::room(std::size_t count) {
+    room_.reset();
+    if (count == 0 || count > maxPoints_ - size())
+        return {};
+    // A run goes on after its own points: after the waiting run while there is one. A block
+    // that belongs elsewhere (the first of a run that lands among the points) moves once.
+    const bool toList = pending_ == 0;
+    reserveBlock(toList, count);
+    Columns& to = toList ? list_ : run_;
+    const std::size_t from = toList ? settled_ : pending_;
+    room_ = Room{toList, count, settled_, pending_, revision_};
+    return {to.x.data() + from, to.y.data() + from, count};
+}
+
+void SeriesData::addWritten(std::size_t count, TColor colour) {
+    if (!room_ || room_->revision != revision_ || room_->settled != settled_ ||
+        room_->pending != pending_ || count > room_->capacity)
+        throw std::logic_error("A chart series took points written into room it no longer had");
+    const bool toList = room_->toList;
+    room_.reset();
+    if (count == 0)
+        return;
+    runIndex();
+    Columns& to = toList ? list_ : run_;
+    const std::size_t from = toList ? settled_ : pending_;
+    // Where add() would put the block: the same comparisons as addInPlace's.
+    const double first = to.x[from];
+    const bool there =
+        toList ? settled_ == 0 || first >= list_.x[settled_ - 1] : !(first < run_.x[pending_ - 1]);
+    if (there && takeBlock(toList, from, count, {}, colour))
+        return;
+    // Elsewhere, or refused: the points leave the room (which add() may reuse or give back)
+    // and take the way add() takes.
+    std::vector<model::RunPoint> points(count);
+    for (std::size_t i = 0; i < count; ++i)
+        points[i] = {to.x[from + i], to.y[from + i]};
+    add(std::span<const model::RunPoint>(points), colour);
 }
 
 void SeriesData::addChecked(std::span<const model::RunPoint> stored, TColor colour) {

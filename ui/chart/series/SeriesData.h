@@ -36,6 +36,17 @@ public:
     // any of its points is stored, with std::invalid_argument.
     void add(std::span<const model::RunPoint> points, TColor colour);
 
+    // Room after the points for the next block of a run of at most `count` points (see
+    // model::ResultSeries::room): after the waiting run while there is one, else after the list,
+    // where a run's block in order lands. None when `count` more points might not fit the
+    // budget. Takes the memory the block will need; changes nothing a reader sees. The room is
+    // gone with the next change, settle() or clear().
+    model::PointRoom room(std::size_t count);
+    // Takes the first `count` points written into the room given last, exactly as add() of them
+    // would: checked, ranged and summed up where they were written when they belong there, the
+    // long way otherwise. Throws std::logic_error if the series changed since the room was given.
+    void addWritten(std::size_t count, TColor colour);
+
     // Removes every point and label and gives their memory back; the budget is whole again. The
     // run started last goes on.
     void clear() noexcept;
@@ -107,9 +118,27 @@ private:
         std::size_t index;
     };
 
+    // The room given last: after the list or after the waiting run, for how many points, and
+    // the series it was given for, which must not have changed when its points are taken.
+    struct Room {
+        bool toList;
+        std::size_t capacity;
+        std::size_t settled;
+        std::size_t pending;
+        std::uint64_t revision;
+    };
+
     // A block in ascending order of x, without a NaN, written in place in one pass; false, with
     // nothing changed, for any other.
     bool addInPlace(std::span<const model::RunPoint> points, TColor colour);
+    // The memory that n points after the list (toList) or after the waiting run take.
+    void reserveBlock(bool toList, std::size_t n);
+    // The pass of addInPlace over n points at `from` of the list or the waiting run, copied
+    // there from `points` first unless they were written there already (points empty); false,
+    // with nothing changed but what lies beyond the points, for a block that holds a NaN x or is
+    // not in ascending order.
+    bool takeBlock(bool toList, std::size_t from, std::size_t n,
+                   std::span<const model::RunPoint> points, TColor colour);
     // Any other block: refused whole for a NaN x, otherwise sorted and then added.
     void addChecked(std::span<const model::RunPoint> points, TColor colour);
     void addSorted(std::span<const model::RunPoint> points, TColor colour);
@@ -142,6 +171,7 @@ private:
     bool wideRuns_ = false;
     std::uint64_t currentRun_ = 0;
     std::optional<std::uint32_t> currentIndex_;
+    std::optional<Room> room_;
     double yLower_;
     double yUpper_;
     double yLowestPositive_;
