@@ -1,7 +1,7 @@
-// Fuzzes a chart series' point list: single adds, a run's blocks, second runs interleaving with
-// the first, unsorted blocks, clearing and reads in between, against a plain vector that inserts
-// each point by the add-point rule read literally. Order, y, colour, labels, the returned
-// positions, the y range and the point budget must agree.
+// Fuzzes a chart series' point list: single adds, a run's blocks (handed over or written into the
+// series' room), second runs interleaving with the first, unsorted blocks, clearing and reads in
+// between, against a plain vector that inserts each point by the add-point rule read literally.
+// Order, y, colour, labels, the returned positions, the y range and the point budget must agree.
 #include "SeriesData.h"
 #include "SeriesFullError.h"
 
@@ -145,10 +145,11 @@ void expectFull(const SeriesFullError& e, const Model& model, std::size_t stored
         fail("a full series miscounts the points it kept");
 }
 
-// Adds the block through the batch call and point by point to the model; the batch keeps what
-// fits and then reports the series full.
+// Adds the block through the batch call, or written into the room the series gives as a run
+// writes it, and point by point to the model; the batch keeps what fits and then reports the
+// series full, and room is given exactly for a block that fits.
 void addBlock(chart::SeriesData& data, Model& model, const std::vector<model::RunPoint>& block,
-              TColor colour) {
+              TColor colour, bool written) {
     const std::uint64_t revision = data.revision();
     bool fits = true;
     std::size_t added = 0;
@@ -160,8 +161,19 @@ void addBlock(chart::SeriesData& data, Model& model, const std::vector<model::Ru
         model.add(p.x, p.y, "", colour);
         ++added;
     }
+    const model::PointRoom room = written ? data.room(block.size()) : model::PointRoom{};
+    if (written && !block.empty() && (room.capacity == block.size()) != fits)
+        fail(fits ? "no room for a block that fits" : "room for a block beyond the budget");
     try {
-        data.add(block, colour);
+        if (room.capacity > 0) {
+            for (std::size_t k = 0; k < block.size(); ++k) {
+                room.x[k] = block[k].x;
+                room.y[k] = block[k].y;
+            }
+            data.addWritten(block.size(), colour);
+        } else {
+            data.add(block, colour);
+        }
         if (!fits)
             fail("a block beyond the budget was taken whole");
     } catch (const SeriesFullError& e) {
@@ -215,13 +227,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             const int steps = in.between(0, whole ? 40 : 20);
             const int blockSize = in.between(1, 8);
             const TColor colour = in.colour();
+            const bool written = in.between(0, 1) == 1;
             double x = whole ? 1 : in.x(false);
             std::vector<model::RunPoint> block;
             for (int k = 0; k < steps; ++k) {
                 block.push_back({x, in.y()});
                 x += in.between(0, 3) == 0 ? 0 : 1;
                 if (static_cast<int>(block.size()) == blockSize || k + 1 == steps) {
-                    addBlock(data, model, block, colour);
+                    addBlock(data, model, block, colour, written);
                     block.clear();
                 }
             }
@@ -231,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             std::vector<model::RunPoint> block(in.between(0, 12));
             for (model::RunPoint& p : block)
                 p = {in.x(false), in.y()};
-            addBlock(data, model, block, in.colour());
+            const TColor colour = in.colour();
+            addBlock(data, model, block, colour, in.between(0, 1) == 1);
             break;
         }
         case 4: { // reading sees a waiting run in its places; merging it moves none
