@@ -1,4 +1,4 @@
-// The hover read-out through the summary against looking at every point and segment, at seeded
+// The hover read-out's search against looking at every point and segment, at seeded
 // random positions over the series of the summary tests, in views of several scales.
 #include "NearestPoint.h"
 
@@ -35,7 +35,7 @@ const Screen kScreens[] = {
 // lower end, joined to nothing.
 class NearestPoint : public testing::TestWithParam<bool> {};
 
-TEST_P(NearestPoint, SummaryNamesThePointTheScanNames) {
+TEST_P(NearestPoint, SearchNamesThePointTheScanNames) {
     constexpr double kTolerance = 6;
     const bool logarithmic = GetParam();
     for (const SeriesCase& s : kSeries) {
@@ -90,7 +90,7 @@ TEST_P(NearestPoint, SummaryNamesThePointTheScanNames) {
                 const auto expected =
                     nearest_point::byScan(points, mapping, pos, begin, end, kTolerance);
                 const auto actual =
-                    nearest_point::bySummary(points, mapping, pos, begin, end, kTolerance);
+                    nearest_point::outward(points, mapping, pos, begin, end, kTolerance);
                 ASSERT_EQ(actual.has_value(), expected.has_value())
                     << s.name << " " << screen.name << " trial " << trial;
                 ASSERT_EQ(nearest_point::near(points, mapping, pos, kTolerance).has_value(),

@@ -20,7 +20,7 @@ struct NearPoint {
 namespace nearest_point {
 
 // Searches the points whose key lies within `tolerance` pixels of the position along the key
-// axis, and their neighbour on either side, through the summary when the points have one.
+// axis, and their neighbour on either side.
 std::optional<NearPoint> near(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
                               double tolerance);
 
@@ -29,11 +29,12 @@ std::optional<NearPoint> near(const SeriesPoints& points, const AxisMapping& map
 std::optional<NearPoint> byScan(const SeriesPoints& points, const AxisMapping& mapping, QPointF pos,
                                 std::size_t begin, std::size_t end, double tolerance);
 
-// The same answer, searching the summary nearest block first and passing over every block that
-// cannot hold a nearer point or segment.
-std::optional<NearPoint> bySummary(const SeriesPoints& points, const AxisMapping& mapping,
-                                   QPointF pos, std::size_t begin, std::size_t end,
-                                   double tolerance);
+// The same answer, going out from the position's key one block of points at a time on either
+// side while a block can still hold a nearer point or segment: the points of a block are mapped
+// in one tight loop and only those that may come nearer are weighed, and where the points have a
+// summary, a block whose box lies too far is passed over whole.
+std::optional<NearPoint> outward(const SeriesPoints& points, const AxisMapping& mapping,
+                                 QPointF pos, std::size_t begin, std::size_t end, double tolerance);
 
 } // namespace nearest_point
 
