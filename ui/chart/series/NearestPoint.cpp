@@ -118,8 +118,6 @@ public:
         const AxisMapping::Axis& key = mapping.key();
         along_ = mapping.keyAcross() ? pos.x() : pos.y();
         direction_ = key.pixel(x[end - 1]) < key.pixel(x[begin]) ? -1 : 1;
-        const auto centre = std::lower_bound(x + begin, x + end, key.value(along_)) - x;
-        centre_ = std::clamp(static_cast<std::size_t>(centre), begin, end - 1);
         blocks_ = points.summary != nullptr && points.summary->levels() > kBlockLevel;
     }
 
@@ -127,6 +125,12 @@ public:
         // First within the tolerance: a line farther than it is no answer. Only where the line
         // passes within it but every point lies beyond does the nearest point take a wider
         // search (which weighs some points again, to the same effect).
+        if (!mayComeWithin(tolerance))
+            return std::nullopt;
+        const double* x = points_.x.data();
+        const auto centre =
+            std::lower_bound(x + begin_, x + end_, mapping_.key().value(along_)) - x;
+        centre_ = std::clamp(static_cast<std::size_t>(centre), begin_, end_ - 1);
         sweep(tolerance);
         if (!(best_.toLine <= tolerance))
             return std::nullopt;
@@ -149,6 +153,36 @@ private:
     // whichever way the axis runs.
     double past(std::size_t i) const {
         return direction_ * (mapping_.key().pixel(points_.x[i]) - along_);
+    }
+
+    // Whether any of the largest summary blocks that cover the points (those in the middle
+    // first, where the position's key most likely is) holds a point or a segment within `cap`:
+    // a position far from the line is told so from a few dozen boxes.
+    bool mayComeWithin(double cap) {
+        if (!blocks_)
+            return true;
+        const std::size_t n = points_.size();
+        std::size_t count = 0;
+        for (std::size_t p = begin_ / kBlock * kBlock; p < end_;) {
+            std::size_t level = kBlockLevel;
+            while (level + 1 < points_.summary->levels() &&
+                   p % SeriesSummary::span(level + 1) == 0 &&
+                   std::min(p + SeriesSummary::span(level + 1), n) <= end_)
+                ++level;
+            const std::size_t to = std::min(p + SeriesSummary::span(level), n);
+            cover_[count++] = {level, p, to};
+            p = to;
+        }
+        const std::size_t middle = begin_ + (end_ - begin_) / 2;
+        const auto away = [middle](const Cover& c) {
+            return c.from > middle ? c.from - middle : c.to <= middle ? middle - c.to + 1 : 0;
+        };
+        std::sort(cover_.begin(), cover_.begin() + count,
+                  [&](const Cover& a, const Cover& b) { return away(a) < away(b); });
+        for (std::size_t c = 0; c < count; ++c)
+            if (!tooFar(cover_[c].level, cover_[c].from, cover_[c].to, cap))
+                return true;
+        return false;
     }
 
     // The distance beyond which nothing counts any more.
@@ -352,6 +386,15 @@ private:
     std::array<double, kBlock> toPoint_;
     std::array<double, kBlock> toLine_;
     std::array<std::uint16_t, kBlock> candidates_;
+    // The largest blocks from `begin` to `end`: at most 15 of a level on the way up and 15 on
+    // the way down, and the levels of a summary are at most 8.
+    struct Cover {
+        std::size_t level;
+        std::size_t from;
+        std::size_t to;
+    };
+    static_assert(SeriesSummary::span(7) >= SeriesSummary::kMaxPositions);
+    std::array<Cover, 30 * 8 + 1> cover_;
 };
 
 } // namespace
