@@ -3,6 +3,7 @@
 #include "IngestBench.h"
 #include "InteractionBench.h"
 #include "PointBuffer.h"
+#include "ResidentBytes.h"
 #include "RunReadOutBench.h"
 #include "SeriesPlottable.h"
 #include "TChart.h"
@@ -13,9 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,14 +38,6 @@ std::vector<model::RunPoint> runCurve(std::size_t n) {
 void addAsARun(TLineSeries& series, const std::vector<model::RunPoint>& points, TColor colour) {
     for (std::size_t i = 0; i < points.size(); i += kBlock)
         series.addPoints(std::span(points).subspan(i, std::min(kBlock, points.size() - i)), colour);
-}
-
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t size = 0;
-    std::size_t resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 struct BigChart {

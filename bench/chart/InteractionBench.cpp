@@ -1,11 +1,15 @@
 // The time of one chart frame after a user's action, from the event to the chart's paint, on
 // charts of one or three long series, next to the chart library's own graph on the same points:
 // Interaction/<what>/<series>x<points>/<width>x<height>[/log] and InteractionPeer/<what>/... ,
-// "log" for a logarithmic load axis.
+// "log" for a logarithmic load axis; .../apart/<runs>runs with "Draw runs separately" on, the
+// series made by that many runs that share their steps, as the window's runs do.
 #include "InteractionBench.h"
 
+#include "ColumnReduction.h"
 #include "NearestPoint.h"
 #include "PointBuffer.h"
+#include "ResidentBytes.h"
+#include "SeriesPlottable.h"
 #include "TChart.h"
 #include "TLineSeries.h"
 
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +41,8 @@ struct Config {
     int height;
     // The load axis in decades, on the peer's graph too.
     bool logarithmic = false;
+    // Made by this many runs and drawn with runs apart; 0 for one run of run 0, drawn as one line.
+    int runs = 0;
     bool operator==(const Config&) const = default;
 };
 
@@ -53,6 +60,44 @@ std::vector<model::RunPoint> curve(std::size_t n, int seriesIndex) {
     return points;
 }
 
+// The load of point k of run r (from 1) of n points in series s: a declining curve with noise,
+// higher or lower for each run.
+double runLoad(int r, std::size_t k, std::size_t n, int s) {
+    std::uint64_t state = (static_cast<std::uint64_t>(r) << 40) ^ (k * 2654435761u) ^
+                          (static_cast<std::uint64_t>(s) << 56);
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double noise = static_cast<double>(state >> 40) / static_cast<double>(1u << 24);
+    return 300.0 / (1 + s) * std::exp(-static_cast<double>(k) / static_cast<double>(n)) *
+               (0.5 + static_cast<double>(r % 37) / 37.0) +
+           5 * noise;
+}
+
+// Run r's share of n points made by `runs` runs: the first runs take one more.
+std::size_t runPoints(std::size_t n, int runs, int r) {
+    const auto share = n / static_cast<std::size_t>(runs);
+    return share + (static_cast<std::size_t>(r) <= n % static_cast<std::size_t>(runs) ? 1 : 0);
+}
+
+// Fills the series as the window's runs do: each run from step 1, its blocks landing among the
+// points of the runs before it (merged when the next run starts, as in the window).
+void fillByRuns(const std::vector<TLineSeries*>& series, std::size_t n, int runs) {
+    std::vector<model::RunPoint> block;
+    for (int r = 1; r <= runs; ++r) {
+        const std::size_t points = runPoints(n, runs, r);
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            series[s]->startRun(static_cast<std::uint64_t>(r));
+            for (std::size_t k = 0; k < points; k += model::PointBuffer::kCapacity) {
+                block.clear();
+                for (std::size_t i = k; i < std::min(points, k + model::PointBuffer::kCapacity);
+                     ++i)
+                    block.push_back(
+                        {static_cast<double>(i + 1), runLoad(r, i, points, static_cast<int>(s))});
+                series[s]->addPoints(block, clBlue);
+            }
+        }
+    }
+}
+
 // The same points twice over: in TCharts as the window holds them, and in the chart library's
 // graphs, drawn without smoothing like the series.
 struct Charts {
@@ -61,22 +106,39 @@ struct Charts {
     std::vector<TLineSeries*> series;
     QCustomPlot peer;
     std::vector<QCPGraph*> graphs;
+    // What drawing the runs apart takes in memory: the process' growth from the first frame with
+    // them apart, over the frame before.
+    double apartBytes = 0;
 
     Charts(Config c, std::size_t points) : config(c) {
+        for (int s = 0; s < c.series; ++s)
+            series.push_back(new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1), clRed));
+        if (c.runs > 1)
+            fillByRuns(series, points, c.runs);
         for (int s = 0; s < c.series; ++s) {
-            const auto data = curve(points, s);
-            auto* line = new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1), clRed);
-            for (std::size_t i = 0; i < data.size(); i += model::PointBuffer::kCapacity)
-                line->addPoints(std::span(data).subspan(
-                                    i, std::min(model::PointBuffer::kCapacity, data.size() - i)),
-                                clBlue);
-            series.push_back(line);
+            TLineSeries* line = series[static_cast<std::size_t>(s)];
             QCPGraph* graph = peer.addGraph();
             graph->setAntialiased(false);
             graph->setPen(QPen(QColor(Qt::blue), 1));
-            QVector<QCPGraphData> graphData(static_cast<qsizetype>(data.size()));
-            for (std::size_t i = 0; i < data.size(); ++i)
-                graphData[static_cast<qsizetype>(i)] = QCPGraphData(data[i].x, data[i].y);
+            QVector<QCPGraphData> graphData;
+            if (c.runs > 1) {
+                const chart::SeriesData& held = line->data();
+                graphData.resize(static_cast<qsizetype>(held.size()));
+                for (std::size_t i = 0; i < held.size(); ++i)
+                    graphData[static_cast<qsizetype>(i)] = QCPGraphData(held.x(i), held.y(i));
+            } else {
+                const auto data = curve(points, s);
+                if (c.runs == 1)
+                    line->startRun(1);
+                for (std::size_t i = 0; i < data.size(); i += model::PointBuffer::kCapacity)
+                    line->addPoints(
+                        std::span(data).subspan(
+                            i, std::min(model::PointBuffer::kCapacity, data.size() - i)),
+                        clBlue);
+                graphData.resize(static_cast<qsizetype>(data.size()));
+                for (std::size_t i = 0; i < data.size(); ++i)
+                    graphData[static_cast<qsizetype>(i)] = QCPGraphData(data[i].x, data[i].y);
+            }
             graph->data()->set(graphData, true);
             graphs.push_back(graph);
         }
@@ -93,6 +155,12 @@ struct Charts {
         QCoreApplication::processEvents();
         peer.rescaleAxes();
         frame(chart);
+        if (c.runs > 0) {
+            const std::size_t before = residentBytes();
+            chart.setRunsApart(true);
+            frame(chart);
+            apartBytes = static_cast<double>(residentBytes()) - static_cast<double>(before);
+        }
         frame(peer);
         // The peer's plot area where the chart has its own, so that a pixel means the same in both.
         const QRect inner = chart.axisRect()->rect();
@@ -183,6 +251,8 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["max_ms"] = ms.back();
     }
+    if (kept && kept->config.runs > 0)
+        state.counters["apart_MB"] = kept->apartBytes / 1e6;
 }
 
 // Back to the automatic range and drawn: the chart, the peer or both.
@@ -264,6 +334,54 @@ std::pair<double, int> peerHover(const Charts& c, const QPoint& pos) {
     return {best, index};
 }
 
+// Runs apart, each series draws each of its runs, by ascending number, as the points that a
+// reduction looking at every point of that run alone picks: the runs' points gathered here by a
+// plain walk over the series.
+bool runsDrawnApart(Charts& c, std::string& why) {
+    if (c.config.runs == 0)
+        return true;
+    Charts::frame(c.chart);
+    for (std::size_t s = 0; s < c.series.size(); ++s) {
+        const chart::SeriesData& data = c.series[s]->data();
+        struct Points {
+            std::vector<double> x;
+            std::vector<double> y;
+            std::vector<TColor> colour;
+        };
+        std::map<std::uint64_t, Points> byRun;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            Points& p = byRun[data.run(i)];
+            p.x.push_back(data.x(i));
+            p.y.push_back(data.y(i));
+            p.colour.push_back(data.colour(i));
+        }
+        const chart::SeriesPlottable& plottable = c.chart.plottable(static_cast<int>(s));
+        const auto drawn = plottable.drawnRuns();
+        if (byRun.size() != static_cast<std::size_t>(c.config.runs) ||
+            drawn.size() != byRun.size()) {
+            why = "series " + std::to_string(s) + ": " + std::to_string(byRun.size()) +
+                  " runs held, " + std::to_string(drawn.size()) + " drawn";
+            return false;
+        }
+        auto d = drawn.begin();
+        for (const auto& [number, p] : byRun) {
+            chart::ColumnReduction scan;
+            scan.reduceByScan({p.x, p.y, p.colour, nullptr}, plottable.mapping());
+            std::vector<std::tuple<double, double, TColor>> expected;
+            for (const std::size_t i : scan.picked())
+                expected.emplace_back(p.x[i], p.y[i], p.colour[i]);
+            if (d->number != number || d->points != expected) {
+                why = "series " + std::to_string(s) + ", run " + std::to_string(number) +
+                      ": drawn otherwise than its own points (" + std::to_string(d->points.size()) +
+                      " drawn, " + std::to_string(expected.size()) + " picked)";
+                return false;
+            }
+            ++d;
+        }
+    }
+    return true;
+}
+
 // Appends blocks of points after the last to every series or graph, in the automatic range, as
 // a running calculation does; the charts are built afresh whenever the next block would take a
 // series past its nominal size.
@@ -320,13 +438,26 @@ void append(benchmark::State& state, Config config, bool peer) {
             c->series[s]->addPoints(more, clBlue);
     }
     fullView(*c);
+    std::string why;
     if (!sameView(*c))
         state.SkipWithError(("appended views differ: " + describeView(*c)).c_str());
+    else if (!runsDrawnApart(*c, why))
+        state.SkipWithError(why.c_str());
 }
+
+void view(benchmark::State& state, Config config, const std::string& what, bool peer);
 
 void interaction(benchmark::State& state, Config config, const std::string& what, bool peer) {
     if (what == "append1000")
         return append(state, config, peer);
+    view(state, config, what, peer);
+    // The runs as the last frame drew them.
+    std::string why;
+    if (!peer && what != "hover" && !runsDrawnApart(*kept, why))
+        state.SkipWithError(why.c_str());
+}
+
+void view(benchmark::State& state, Config config, const std::string& what, bool peer) {
     Charts& c = charts(config, Use::View, false);
     fullView(c);
     QCustomPlot& plot = peer ? static_cast<QCustomPlot&>(c.peer) : c.chart;
@@ -482,12 +613,20 @@ void registerInteractionBenchmarks() {
     // Growth in the number of points, and the cost for small charts.
     for (const std::size_t n : {10'000u, 100'000u, 1'000'000u})
         configs.push_back({1, n, 400, 250});
+    // Runs apart: made by one run, and by a hundred sharing their steps.
+    for (const int runs : {1, 100})
+        for (const auto& [w, h] : {std::pair{400, 250}, std::pair{870, 640}})
+            configs.push_back({3, 10'000'000, w, h, false, runs});
     for (const Config& c : configs) {
         const std::string suffix = "/" + std::to_string(c.series) + "x" + std::to_string(c.points) +
                                    "/" + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                   (c.logarithmic ? "/log" : "");
+                                   (c.logarithmic ? "/log" : "") +
+                                   (c.runs > 0 ? "/apart/" + std::to_string(c.runs) + "runs" : "");
         for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000"})
             for (const bool peer : {false, true}) {
+                // The peer has no runs to draw apart: its figures are those of the plain charts.
+                if (peer && c.runs > 0)
+                    continue;
                 auto* b = benchmark::RegisterBenchmark(
                     (std::string(peer ? "InteractionPeer/" : "Interaction/") + what + suffix)
                         .c_str(),

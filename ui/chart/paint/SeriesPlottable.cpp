@@ -114,6 +114,17 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const Axis
     return vertices_;
 }
 
+std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
+    std::vector<DrawnRun> runs;
+    for (const std::unique_ptr<RunLine>& line : runLines_) {
+        DrawnRun& run = runs.emplace_back();
+        run.number = line->number;
+        for (const Vertex& v : line->vertices)
+            run.points.emplace_back(v.x, v.y, v.colour);
+    }
+    return runs;
+}
+
 void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
     std::sort(runs.begin(), runs.end());
     if (runs == emphasis_)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <qcustomplot.h>
+#include <tuple>
 #include <vector>
 
 namespace chart {
@@ -40,6 +41,13 @@ public:
 
     // Points the last draw used, in list positions; for checking the reduction.
     const std::vector<std::size_t>& drawnPoints() const { return reduction_.picked(); }
+    // The runs the last draw drew apart or standing out, by ascending number, each with the points
+    // it drew as (x, y, colour); for checking the reduction.
+    struct DrawnRun {
+        std::uint64_t number;
+        std::vector<std::tuple<double, double, TColor>> points;
+    };
+    std::vector<DrawnRun> drawnRuns() const;
 
     // The runs whose points stand out, by number; none for the line as it is. A view only: the
     // points stay as they are.
