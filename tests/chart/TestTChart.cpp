@@ -1077,6 +1077,112 @@ private slots:
         QCOMPARE(plotOf(chart), interleaved);
     }
 
+    void appendingDrawsAsTheFinalPointsAfresh_data() {
+        QTest::addColumn<std::vector<std::vector<model::RunPoint>>>("runs");
+        // Points that come later, each block after the last point, with the run that adds it.
+        QTest::addColumn<std::vector<std::pair<std::uint64_t, std::vector<model::RunPoint>>>>(
+            "later");
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        // The view zoomed to where all points lie, so that the columns stay while points come.
+        QTest::addColumn<bool>("zoomed");
+        using Later = std::vector<std::pair<std::uint64_t, std::vector<model::RunPoint>>>;
+        using Runs = std::vector<std::vector<model::RunPoint>>;
+        using Numbers = std::vector<std::uint64_t>;
+        const Runs one{{{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}}};
+        const Runs three{{{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}},
+                         {{1, 9}, {2, 6}, {3, 5}, {4, 3}},
+                         {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}, {5, 6}}};
+        const Later goesOn{{1, {{6, 3}, {7, 1.5}}}, {1, {{8, 2}, {9, 1}, {10, 0.5}}}};
+        const Later lastGoesOn{{3, {{6, 5}, {7, 7}, {8, 4}}}, {3, {{9, 2}, {10, 1}}}};
+        const Later secondGoesOn{{2, {{6, 5}, {7, 2}}}, {3, {{8, 4}, {9, 3}}}};
+        const Later anotherRun{{4, {{6, 9}, {7, 6}, {8, 5}, {9, 1}}}};
+        for (const bool zoomed : {false, true}) {
+            const std::string view = zoomed ? ", zoomed" : "";
+            const auto row = [&view](const char* name) -> QTestData& {
+                return QTest::newRow((name + view).c_str());
+            };
+            row("apart: the one run goes on")
+                << one << goesOn << true << Numbers{} << Numbers{} << zoomed;
+            row("apart: a second run after the first")
+                << one << anotherRun << true << Numbers{} << Numbers{} << zoomed;
+            row("apart: the last of three goes on")
+                << three << lastGoesOn << true << Numbers{} << Numbers{} << zoomed;
+            row("apart: a fourth run after three")
+                << three << anotherRun << true << Numbers{} << Numbers{} << zoomed;
+            row("apart: a hidden run goes on, then another")
+                << three << secondGoesOn << true << Numbers{2} << Numbers{} << zoomed;
+            row("apart: a selected run goes on")
+                << three << lastGoesOn << true << Numbers{} << Numbers{3} << zoomed;
+            row("one line: a hidden run goes on, then another")
+                << three << secondGoesOn << false << Numbers{2} << Numbers{} << zoomed;
+            row("one line: a selected run goes on")
+                << three << lastGoesOn << false << Numbers{} << Numbers{3} << zoomed;
+        }
+    }
+
+    // Points that come after the last, drawn frame by frame as a run adds them, end in the
+    // picture of a chart that holds the final points from the start.
+    void appendingDrawsAsTheFinalPointsAfresh() {
+        using Later = std::vector<std::pair<std::uint64_t, std::vector<model::RunPoint>>>;
+        QFETCH(std::vector<std::vector<model::RunPoint>>, runs);
+        QFETCH(Later, later);
+        QFETCH(bool, apart);
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        QFETCH(bool, zoomed);
+        const auto colourOf = [](std::size_t r, std::size_t k) {
+            return r == 2 && k >= 2 ? clYellow : r == 1 ? clGreen : clRed;
+        };
+        const auto addLater = [&](TLineSeries& series, std::size_t b) {
+            series.startRun(later[b].first);
+            series.addPoints(later[b].second, later[b].first == 4 ? clBlue : clRed);
+        };
+        const auto set = [&](TChart& chart) {
+            chart.setRunsApart(apart);
+            chart.setHiddenRuns(hidden);
+            chart.setSelectedRuns(selected);
+            if (zoomed) {
+                // A turn of the wheel leaves the automatic range; then the range of every point,
+                // before the first frame, which lays the chart out for it.
+                chart.resize(320, 220);
+                QWheelEvent wheel(QPointF(160, 110), chart.mapToGlobal(QPointF(160, 110)), QPoint(),
+                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
+                QCoreApplication::sendEvent(&chart, &wheel);
+                QVERIFY(!chart.isAutoRange());
+                chart.xAxis->setRange(0.5, 10.5);
+                chart.yAxis->setRange(0, 10.5);
+            }
+        };
+
+        TChart growing;
+        auto* series = new TLineSeries(&growing, "Series1", clRed);
+        fillRuns(*series, runs, colourOf);
+        set(growing);
+        std::vector<QImage> frames{plotOf(growing)};
+        for (std::size_t b = 0; b < later.size(); ++b) {
+            const std::uint64_t rewritten = series->data().rewriteRevision();
+            addLater(*series, b);
+            // Added only after the points there were: an append, nothing rewritten.
+            QCOMPARE(series->data().rewriteRevision(), rewritten);
+            frames.push_back(plotOf(growing));
+        }
+
+        TChart afresh;
+        auto* whole = new TLineSeries(&afresh, "Series1", clRed);
+        fillRuns(*whole, runs, colourOf);
+        for (std::size_t b = 0; b < later.size(); ++b)
+            addLater(*whole, b);
+        set(afresh);
+        const QImage expected = plotOf(afresh);
+        QCOMPARE(afresh.axisRect()->rect(), growing.axisRect()->rect());
+        QCOMPARE(frames.back(), expected);
+        // The points that came changed the picture.
+        QVERIFY(frames.back() != frames.front());
+    }
+
     void hiddenRunsAreLeftOutOfTheLine_data() {
         QTest::addColumn<std::vector<std::uint64_t>>("hidden");
         QTest::addColumn<std::vector<std::uint64_t>>("selected");

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace chart {
@@ -116,6 +115,12 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const Axis
 
 std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
     std::vector<DrawnRun> runs;
+    if (listRun_) {
+        DrawnRun& run = runs.emplace_back();
+        run.number = *listRun_;
+        for (const Vertex& v : vertices_)
+            run.points.emplace_back(v.x, v.y, v.colour);
+    }
     for (const std::unique_ptr<RunLine>& line : runLines_) {
         DrawnRun& run = runs.emplace_back();
         run.number = line->number;
@@ -130,14 +135,14 @@ void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
     if (runs == emphasis_)
         return;
     emphasis_ = std::move(runs);
-    runLinesMade_.reset();
+    gathered_.reset();
 }
 
 void SeriesPlottable::setRunsApart(bool apart) {
     if (apart == apart_)
         return;
     apart_ = apart;
-    runLinesMade_.reset();
+    gathered_.reset();
 }
 
 void SeriesPlottable::setHidden(std::vector<std::uint64_t> runs) {
@@ -146,7 +151,7 @@ void SeriesPlottable::setHidden(std::vector<std::uint64_t> runs) {
     if (runs == hidden_)
         return;
     hidden_ = std::move(runs);
-    runLinesMade_.reset();
+    gathered_.reset();
 }
 
 bool SeriesPlottable::isHidden(std::uint64_t run) const {
@@ -157,65 +162,120 @@ bool SeriesPlottable::standsOut(std::uint64_t run) const {
     return std::binary_search(emphasis_.begin(), emphasis_.end(), run);
 }
 
-void SeriesPlottable::gather() {
-    if (runLinesMade_ == data_.revision())
-        return;
-    runLines_.clear();
-    shownLine_.reset();
-    const auto add = [this](RunLine& line, std::size_t i) {
-        line.x.push_back(data_.x(i));
-        line.y.push_back(data_.y(i));
-        line.colour.push_back(data_.colour(i));
-    };
-    if (apart_) {
-        // One walk over the points sorts them into their runs; runs mostly come in long stretches.
-        std::map<std::uint64_t, RunLine*> byNumber;
-        RunLine* last = nullptr;
-        for (std::size_t i = 0, n = data_.size(); i < n; ++i) {
-            const std::uint64_t number = data_.run(i);
-            if (!last || last->number != number) {
-                if (isHidden(number)) {
-                    last = nullptr;
-                    continue;
+std::optional<std::uint64_t> SeriesPlottable::onlyRun() const {
+    const std::vector<std::uint64_t>& runs = data_.runNumbers();
+    if (runs.empty() || std::any_of(runs.begin(), runs.end(),
+                                    [&runs](std::uint64_t r) { return r != runs.front(); }))
+        return std::nullopt;
+    return runs.front();
+}
+
+SeriesPlottable::RunLine* SeriesPlottable::lineFor(std::uint64_t number) {
+    RunLine*& line = byNumber_[number];
+    if (!line) {
+        runLines_.push_back(std::make_unique<RunLine>());
+        line = runLines_.back().get();
+        line->number = number;
+    }
+    return line;
+}
+
+void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
+    // The settled list is read straight from its arrays; runs mostly come in long stretches, so
+    // where a point goes is worked out again only when its run differs from the last one's.
+    const SeriesPoints list = data_.list();
+    const bool settled = list.size() == data_.size();
+    RunLine* lines[2] = {nullptr, nullptr};
+    std::optional<std::uint64_t> last;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint64_t number = settled ? data_.listRun(i) : data_.run(i);
+        if (number != last) {
+            last = number;
+            lines[0] = lines[1] = nullptr;
+            if (!isHidden(number)) {
+                if (apart_) {
+                    lines[0] = lineFor(number);
+                } else {
+                    lines[0] = shownLine_.get();
+                    if (standsOut(number))
+                        lines[1] = lineFor(number);
                 }
-                RunLine*& line = byNumber[number];
-                if (!line) {
-                    runLines_.push_back(std::make_unique<RunLine>());
-                    line = runLines_.back().get();
-                    line->number = number;
-                }
-                last = line;
             }
-            add(*last, i);
         }
-        std::sort(runLines_.begin(), runLines_.end(),
-                  [](const auto& a, const auto& b) { return a->number < b->number; });
-    } else {
-        if (!hidden_.empty()) {
-            shownLine_ = std::make_unique<RunLine>();
-            for (std::size_t i = 0, n = data_.size(); i < n; ++i)
-                if (!isHidden(data_.run(i)))
-                    add(*shownLine_, i);
-        }
-        for (const std::uint64_t number : emphasis_) {
-            if (isHidden(number))
+        for (RunLine* line : lines) {
+            if (!line)
                 continue;
-            auto line = std::make_unique<RunLine>();
-            line->number = number;
-            data_.forEachPointOf(number, [&](std::size_t i) { add(*line, i); });
-            if (!line->x.empty())
-                runLines_.push_back(std::move(line));
+            if (count) {
+                ++line->counted;
+            } else if (settled) {
+                line->x.push_back(list.x[i]);
+                line->y.push_back(list.y[i]);
+                line->colour.push_back(list.colour[i]);
+            } else {
+                line->x.push_back(data_.x(i));
+                line->y.push_back(data_.y(i));
+                line->colour.push_back(data_.colour(i));
+            }
         }
     }
-    const auto summarise = [](RunLine& line) {
-        line.summary.reserve(line.x.size());
-        line.summary.update(line.y, line.colour, 0);
-    };
+}
+
+void SeriesPlottable::summarise(RunLine& line) {
+    // The summary describes the points it saw before; only blocks from there on are made.
+    line.summary.reserve(line.y.size());
+    line.summary.update(line.y, line.colour, line.summary.size());
+}
+
+void SeriesPlottable::gather() {
+    const Gathered now{data_.revision(), data_.rewriteRevision(), data_.size()};
+    if (gathered_ && gathered_->revision == now.revision)
+        return;
+    const std::optional<std::uint64_t> only = apart_ ? onlyRun() : std::nullopt;
+    // The one line through all points needs no lines of runs.
+    const bool plain = !apart_ && hidden_.empty() && emphasis_.empty();
+    const bool appended = gathered_ && gathered_->rewriteRevision == now.rewriteRevision &&
+                          now.size >= gathered_->size && !listRun_ && !only && !plain;
+    if (appended) {
+        // Only points after those gathered came: they go to the ends of their lines.
+        const std::size_t lines = runLines_.size();
+        route(gathered_->size, now.size, false);
+        if (runLines_.size() > lines)
+            std::sort(runLines_.begin(), runLines_.end(),
+                      [](const auto& a, const auto& b) { return a->number < b->number; });
+    } else {
+        runLines_.clear();
+        byNumber_.clear();
+        shownLine_.reset();
+        listRun_.reset();
+        if (only) {
+            // One run: it is drawn from the series' own points, unless it is hidden.
+            if (!isHidden(*only))
+                listRun_ = only;
+        } else if (!plain) {
+            if (!apart_ && !hidden_.empty())
+                shownLine_ = std::make_unique<RunLine>();
+            // One walk counts each line's points, so that the lines take no more memory than
+            // they hold, the next copies them.
+            route(0, now.size, true);
+            const auto reserve = [](RunLine& line) {
+                line.x.reserve(line.counted);
+                line.y.reserve(line.counted);
+                line.colour.reserve(line.counted);
+            };
+            for (const std::unique_ptr<RunLine>& line : runLines_)
+                reserve(*line);
+            if (shownLine_)
+                reserve(*shownLine_);
+            route(0, now.size, false);
+            std::sort(runLines_.begin(), runLines_.end(),
+                      [](const auto& a, const auto& b) { return a->number < b->number; });
+        }
+    }
     for (const std::unique_ptr<RunLine>& line : runLines_)
         summarise(*line);
     if (shownLine_)
         summarise(*shownLine_);
-    runLinesMade_ = data_.revision();
+    gathered_ = now;
 }
 
 void SeriesPlottable::draw(QCPPainter* painter) {
@@ -229,6 +289,10 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     const bool fade = std::any_of(emphasis_.begin(), emphasis_.end(),
                                   [this](std::uint64_t run) { return !isHidden(run); });
     if (apart_) {
+        if (listRun_) {
+            drawLine(painter, vertices(mapping), mapping, fade && !standsOut(*listRun_), *listRun_);
+            return;
+        }
         // While some stand out, the other runs first, faded, then those standing out over them.
         if (fade)
             for (const std::unique_ptr<RunLine>& run : runLines_)
@@ -252,10 +316,19 @@ void SeriesPlottable::draw(QCPPainter* painter) {
 void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping,
                               bool faded, bool shaded) {
     const SeriesPoints points{run.x, run.y, run.colour, &run.summary};
-    run.reduction.reduce(points, mapping);
-    run.vertices.clear();
-    for (const std::size_t i : run.reduction.picked())
-        run.vertices.push_back({run.x[i], run.y[i], run.colour[i]});
+    const LineMade now{run.x.size(), mapping.key(), mapping.value().scale().logarithmic()};
+    const bool sameView =
+        run.made && run.made->key == now.key && run.made->logarithmic == now.logarithmic;
+    if (!sameView || now.size < run.made->size)
+        run.reduction.reduce(points, mapping);
+    else if (now.size > run.made->size)
+        run.reduction.extend(points, mapping, run.made->size);
+    if (!sameView || now.size != run.made->size) {
+        run.vertices.clear();
+        for (const std::size_t i : run.reduction.picked())
+            run.vertices.push_back({run.x[i], run.y[i], run.colour[i]});
+    }
+    run.made = now;
     drawLine(painter, run.vertices, mapping, faded, shaded ? run.number : 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <qcustomplot.h>
@@ -83,6 +84,13 @@ private:
         bool operator==(const Made&) const = default;
     };
 
+    // What a line's picks were made for: its points, and the key axis' columns and whether the
+    // value axis breaks the line at zero.
+    struct LineMade {
+        std::size_t size;
+        AxisMapping::Axis key;
+        bool logarithmic;
+    };
     // The points of one run (or of all runs shown), in order, with a summary of their own.
     struct RunLine {
         std::uint64_t number = 0;
@@ -92,12 +100,30 @@ private:
         SeriesSummary summary;
         ColumnReduction reduction;
         std::vector<Vertex> vertices;
+        std::optional<LineMade> made;
+        // The points a walk that counts found for the line.
+        std::size_t counted = 0;
+    };
+    // The points the run lines were gathered from: while only points after them come, the lines
+    // take in those alone.
+    struct Gathered {
+        std::uint64_t revision;
+        std::uint64_t rewriteRevision;
+        std::size_t size;
     };
 
     // The points to draw for the view, reduced afresh only when the view or the points changed.
     const std::vector<Vertex>& vertices(const AxisMapping& mapping);
-    // The run lines, gathered again when the points or the runs changed.
+    // The run lines, gathered again when the points or the runs changed; only the new points'
+    // runs take them in when points were only appended.
     void gather();
+    // The one run every point belongs to, shown runs apart; nothing when there are others.
+    std::optional<std::uint64_t> onlyRun() const;
+    // Sorts points [from, to) into the lines they go to; `count` only counts them into the
+    // lines' sizes, for a walk that then reserves.
+    void route(std::size_t from, std::size_t to, bool count);
+    RunLine* lineFor(std::uint64_t number);
+    void summarise(RunLine& line);
     bool isHidden(std::uint64_t run) const;
     bool standsOut(std::uint64_t run) const;
     void drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping, bool faded,
@@ -118,8 +144,12 @@ private:
     std::vector<std::unique_ptr<RunLine>> runLines_;
     // Every point of a run shown, while some are hidden and the runs are not apart.
     std::unique_ptr<RunLine> shownLine_;
-    // The points' revision the run lines were gathered from.
-    std::optional<std::uint64_t> runLinesMade_;
+    // Runs apart with every point of one run: the run, drawn from the series' own points.
+    std::optional<std::uint64_t> listRun_;
+    // What the run lines were gathered from; nothing after a change of the runs or the mode.
+    std::optional<Gathered> gathered_;
+    // The lines of the runs by number, for the points that come later.
+    std::map<std::uint64_t, RunLine*> byNumber_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
     std::vector<QPointF> pixels_;
     std::vector<QPointF> line_;

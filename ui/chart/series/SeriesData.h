@@ -57,6 +57,9 @@ public:
     std::uint64_t run(std::size_t i) const;
     // The number of the run that added point i of list().
     std::uint64_t listRun(std::size_t i) const { return runs_[list_.run[i]]; }
+    // The numbers of the runs that added points, each once in the order they came, but for one
+    // that came back after others, which is there again.
+    const std::vector<std::uint64_t>& runNumbers() const noexcept { return runs_; }
     // Calls f with the position in x order of every point of the run of this number, in order.
     void forEachPointOf(std::uint64_t number, const std::function<void(std::size_t)>& f) const;
 
