@@ -455,6 +455,15 @@ void interaction(benchmark::State& state, Config config, const std::string& what
     std::string why;
     if (!peer && what != "hover" && !runsDrawnApart(*kept, why))
         state.SkipWithError(why.c_str());
+    if (kept && kept->config.runs > 0) {
+        // What a frame of the full view hands the painter: the cost that grows with the runs.
+        fullView(*kept, true, false);
+        std::size_t drawn = 0;
+        for (int s = 0; s < kept->config.series; ++s)
+            for (const auto& run : kept->chart.plottable(s).drawnRuns())
+                drawn += run.points.size();
+        state.counters["drawn_points"] = static_cast<double>(drawn);
+    }
 }
 
 void view(benchmark::State& state, Config config, const std::string& what, bool peer) {
