@@ -2,7 +2,8 @@
 // charts of one or three long series, next to the chart library's own graph on the same points:
 // Interaction/<what>/<series>x<points>/<width>x<height>[/log] and InteractionPeer/<what>/... ,
 // "log" for a logarithmic load axis; .../apart/<runs>runs with "Draw runs separately" on, the
-// series made by that many runs that share their steps, as the window's runs do.
+// series made by that many runs that share their steps, as the window's runs do, and there
+// Interaction/apart/..., the frame after the item is checked.
 #include "InteractionBench.h"
 
 #include "ColumnReduction.h"
@@ -575,6 +576,19 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
         fullView(c);
         if (!resized || !sameView(c) || plot.viewport().width() != config.width)
             state.SkipWithError("resized views differ");
+    } else if (what == "apart") {
+        // "Draw runs separately" checked, and the frame; the same gathering of the runs' points
+        // follows any change of the points other than an append.
+        measure(
+            state,
+            [&](int) {
+                c.chart.setRunsApart(false);
+                Charts::frame(c.chart);
+            },
+            [&](int) {
+                c.chart.setRunsApart(true);
+                Charts::frame(c.chart);
+            });
     } else if (what == "hover") {
         // Once: the read-out names the data point that the peer's own hit test names.
         const auto [s, i] = hoverPoint(c, 1);
@@ -631,8 +645,11 @@ void registerInteractionBenchmarks() {
                                    "/" + std::to_string(c.width) + "x" + std::to_string(c.height) +
                                    (c.logarithmic ? "/log" : "") +
                                    (c.runs > 0 ? "/apart/" + std::to_string(c.runs) + "runs" : "");
-        for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000"})
+        for (const char* what :
+             {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart"})
             for (const bool peer : {false, true}) {
+                if (std::string(what) == "apart" && (peer || c.runs == 0))
+                    continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)
                     continue;

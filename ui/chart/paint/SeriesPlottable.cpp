@@ -171,38 +171,52 @@ std::optional<std::uint64_t> SeriesPlottable::onlyRun() const {
 }
 
 SeriesPlottable::RunLine* SeriesPlottable::lineFor(std::uint64_t number) {
-    RunLine*& line = byNumber_[number];
-    if (!line) {
-        runLines_.push_back(std::make_unique<RunLine>());
-        line = runLines_.back().get();
-        line->number = number;
-    }
+    runLines_.push_back(std::make_unique<RunLine>());
+    RunLine* line = runLines_.back().get();
+    line->number = number;
     return line;
 }
 
-void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
-    // The settled list is read straight from its arrays; runs mostly come in long stretches, so
-    // where a point goes is worked out again only when its run differs from the last one's.
-    const SeriesPoints list = data_.list();
-    const bool settled = list.size() == data_.size();
-    RunLine* lines[2] = {nullptr, nullptr};
-    std::optional<std::uint64_t> last;
-    for (std::size_t i = from; i < to; ++i) {
-        const std::uint64_t number = settled ? data_.listRun(i) : data_.run(i);
-        if (number != last) {
-            last = number;
-            lines[0] = lines[1] = nullptr;
-            if (!isHidden(number)) {
-                if (apart_) {
-                    lines[0] = lineFor(number);
-                } else {
-                    lines[0] = shownLine_.get();
-                    if (standsOut(number))
-                        lines[1] = lineFor(number);
-                }
+SeriesPlottable::Route& SeriesPlottable::routeOf(std::uint64_t number) {
+    // Run numbers count from 1, so a table finds the most; the rare far one is looked up.
+    Route* route = nullptr;
+    if (number < kNearRuns) {
+        if (nearRoutes_.size() <= number)
+            nearRoutes_.resize(static_cast<std::size_t>(number) + 1);
+        route = &nearRoutes_[static_cast<std::size_t>(number)];
+    } else {
+        route = &farRoutes_[number];
+    }
+    if (!route->known) {
+        route->known = true;
+        if (!isHidden(number)) {
+            // A line is made when its first point comes, so that no run without points has one.
+            if (apart_) {
+                route->lines[0] = lineFor(number);
+            } else {
+                route->lines[0] = shownLine_.get();
+                if (standsOut(number))
+                    route->lines[1] = lineFor(number);
             }
         }
-        for (RunLine* line : lines) {
+    }
+    return *route;
+}
+
+void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
+    // The settled list is read straight from its arrays; where a point goes is looked up again
+    // only when its run differs from the last one's.
+    const SeriesPoints list = data_.list();
+    const bool settled = list.size() == data_.size();
+    const Route* route = nullptr;
+    std::uint64_t last = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint64_t number = settled ? data_.listRun(i) : data_.run(i);
+        if (!route || number != last) {
+            last = number;
+            route = &routeOf(number);
+        }
+        for (RunLine* line : route->lines) {
             if (!line)
                 continue;
             if (count) {
@@ -244,7 +258,8 @@ void SeriesPlottable::gather() {
                       [](const auto& a, const auto& b) { return a->number < b->number; });
     } else {
         runLines_.clear();
-        byNumber_.clear();
+        nearRoutes_.clear();
+        farRoutes_.clear();
         shownLine_.reset();
         listRun_.reset();
         if (only) {

@@ -104,6 +104,12 @@ private:
         // The points a walk that counts found for the line.
         std::size_t counted = 0;
     };
+    // The lines a run's points go to: none for a hidden run; runs apart, its own; otherwise the
+    // line of the runs shown, and its own while it stands out.
+    struct Route {
+        bool known = false;
+        RunLine* lines[2] = {nullptr, nullptr};
+    };
     // The points the run lines were gathered from: while only points after them come, the lines
     // take in those alone.
     struct Gathered {
@@ -122,7 +128,10 @@ private:
     // Sorts points [from, to) into the lines they go to; `count` only counts them into the
     // lines' sizes, for a walk that then reserves.
     void route(std::size_t from, std::size_t to, bool count);
+    // A new line for the run of this number.
     RunLine* lineFor(std::uint64_t number);
+    // Where the points of the run of this number go, worked out at its first point.
+    Route& routeOf(std::uint64_t number);
     void summarise(RunLine& line);
     bool isHidden(std::uint64_t run) const;
     bool standsOut(std::uint64_t run) const;
@@ -148,8 +157,10 @@ private:
     std::optional<std::uint64_t> listRun_;
     // What the run lines were gathered from; nothing after a change of the runs or the mode.
     std::optional<Gathered> gathered_;
-    // The lines of the runs by number, for the points that come later.
-    std::map<std::uint64_t, RunLine*> byNumber_;
+    // Where the points of each run go, by number, for the points that come later.
+    static constexpr std::uint64_t kNearRuns = 1 << 16;
+    std::vector<Route> nearRoutes_;
+    std::map<std::uint64_t, Route> farRoutes_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
     std::vector<QPointF> pixels_;
     std::vector<QPointF> line_;
