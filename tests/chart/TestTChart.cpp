@@ -1030,6 +1030,14 @@ private slots:
         QTest::newRow("three interleaved runs, one cut short")
             << three << std::vector<std::uint64_t>{};
         QTest::newRow("three runs, the second hidden") << three << std::vector<std::uint64_t>{2};
+        // From the same first step, the runs' steps part: the second at its second point, the
+        // third at its fourth, after those it shares with the first.
+        QTest::newRow("three runs whose steps part")
+            << std::vector<
+                   std::vector<model::RunPoint>>{{{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}, {6, 1}},
+                                                 {{1, 9}, {2.5, 6}, {3.5, 5}, {4.5, 3}},
+                                                 {{1, 3}, {2, 2.5}, {3, 9}, {5.5, 8}, {6, 6}}}
+            << std::vector<std::uint64_t>{};
     }
 
     // Runs apart, the plot is each run drawn as a polyline through its own points, in its

@@ -5,6 +5,7 @@
 #include "NearestPoint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -222,16 +223,42 @@ void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
             if (count) {
                 ++line->counted;
             } else if (settled) {
-                line->x.push_back(list.x[i]);
+                addKey(*line, list.x[i]);
                 line->y.push_back(list.y[i]);
                 line->colour.push_back(list.colour[i]);
             } else {
-                line->x.push_back(data_.x(i));
+                addKey(*line, data_.x(i));
                 line->y.push_back(data_.y(i));
                 line->colour.push_back(data_.colour(i));
             }
         }
     }
+}
+
+void SeriesPlottable::addKey(RunLine& line, double x) {
+    // Runs that share their steps share their keys: a line takes those of another for as long
+    // as they are its own, and its own copy from the first that differs.
+    const std::size_t k = line.y.size();
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    if (!line.x) {
+        for (const std::shared_ptr<std::vector<double>>& keys : keys_)
+            if (same(keys->front(), x)) {
+                line.x = keys;
+                return;
+            }
+        line.x = keys_.emplace_back(std::make_shared<std::vector<double>>());
+        line.x->reserve(line.counted);
+    } else if (k < line.x->size()) {
+        if (same((*line.x)[k], x))
+            return;
+        auto own = std::make_shared<std::vector<double>>();
+        own->reserve(std::max(line.counted, k + 1));
+        own->assign(line.x->begin(), line.x->begin() + static_cast<std::ptrdiff_t>(k));
+        line.x = keys_.emplace_back(std::move(own));
+    }
+    line.x->push_back(x);
 }
 
 void SeriesPlottable::summarise(RunLine& line) {
@@ -258,6 +285,7 @@ void SeriesPlottable::gather() {
                       [](const auto& a, const auto& b) { return a->number < b->number; });
     } else {
         runLines_.clear();
+        keys_.clear();
         nearRoutes_.clear();
         farRoutes_.clear();
         shownLine_.reset();
@@ -273,7 +301,6 @@ void SeriesPlottable::gather() {
             // they hold, the next copies them.
             route(0, now.size, true);
             const auto reserve = [](RunLine& line) {
-                line.x.reserve(line.counted);
                 line.y.reserve(line.counted);
                 line.colour.reserve(line.counted);
             };
@@ -319,7 +346,7 @@ void SeriesPlottable::draw(QCPPainter* painter) {
         return;
     }
     if (shownLine_) {
-        if (!shownLine_->x.empty())
+        if (!shownLine_->y.empty())
             drawRun(painter, *shownLine_, mapping, fade, false);
     } else {
         drawLine(painter, vertices(mapping), mapping, fade);
@@ -330,8 +357,9 @@ void SeriesPlottable::draw(QCPPainter* painter) {
 
 void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping,
                               bool faded, bool shaded) {
-    const SeriesPoints points{run.x, run.y, run.colour, &run.summary};
-    const LineMade now{run.x.size(), mapping.key(), mapping.value().scale().logarithmic()};
+    const SeriesPoints points{std::span(run.x->data(), run.y.size()), run.y, run.colour,
+                              &run.summary};
+    const LineMade now{run.y.size(), mapping.key(), mapping.value().scale().logarithmic()};
     const bool sameView =
         run.made && run.made->key == now.key && run.made->logarithmic == now.logarithmic;
     if (!sameView || now.size < run.made->size)
@@ -341,7 +369,7 @@ void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMappi
     if (!sameView || now.size != run.made->size) {
         run.vertices.clear();
         for (const std::size_t i : run.reduction.picked())
-            run.vertices.push_back({run.x[i], run.y[i], run.colour[i]});
+            run.vertices.push_back({(*run.x)[i], run.y[i], run.colour[i]});
     }
     run.made = now;
     drawLine(painter, run.vertices, mapping, faded, shaded ? run.number : 0);

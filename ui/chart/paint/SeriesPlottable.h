@@ -91,10 +91,11 @@ private:
         AxisMapping::Axis key;
         bool logarithmic;
     };
-    // The points of one run (or of all runs shown), in order, with a summary of their own.
+    // The points of one run (or of all runs shown), in order, with a summary of their own; the
+    // keys may be the first of another line's.
     struct RunLine {
         std::uint64_t number = 0;
-        std::vector<double> x;
+        std::shared_ptr<std::vector<double>> x;
         std::vector<double> y;
         std::vector<TColor> colour;
         SeriesSummary summary;
@@ -132,6 +133,8 @@ private:
     RunLine* lineFor(std::uint64_t number);
     // Where the points of the run of this number go, worked out at its first point.
     Route& routeOf(std::uint64_t number);
+    // Appends a key to the line's keys, or finds it there already.
+    void addKey(RunLine& line, double x);
     void summarise(RunLine& line);
     bool isHidden(std::uint64_t run) const;
     bool standsOut(std::uint64_t run) const;
@@ -149,6 +152,8 @@ private:
     QColor fadeTo_ = Qt::white;
     std::vector<std::uint64_t> hidden_;
     bool apart_ = false;
+    // The keys of the run lines; runs that share their steps share them.
+    std::vector<std::shared_ptr<std::vector<double>>> keys_;
     // The runs standing out or, runs apart, every run shown, by ascending number.
     std::vector<std::unique_ptr<RunLine>> runLines_;
     // Every point of a run shown, while some are hidden and the runs are not apart.
