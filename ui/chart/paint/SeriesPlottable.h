@@ -3,6 +3,7 @@
 // mapped to pixels through the axes' scales. While some runs stand out, the polyline is drawn
 // faded and each of those runs' points as a polyline of their own over it. Runs apart, each run is
 // a polyline of its own in a lightness of its own; hidden runs' points are left out of the drawing.
+// Such lines are copies of the runs' points, made once and then only extended by points appended.
 #pragma once
 
 #include "AxisMapping.h"
