@@ -113,6 +113,18 @@ inline const SeriesCase kSeries[] = {
              points[i].y = 0;
          addInColourBlocks(d, points, 4000, 51);
      }},
+    {"RunsMergedAtTheFront",
+     [](SeriesData& d) {
+         // Start-up runs into a long one: each moves the points before its last place towards
+         // the front, and the blocks of those after it stay.
+         d.add(noisy(60'000, 1, 1, 80), clBlue);
+         for (int run = 0; run < 40; ++run) {
+             d.startRun(static_cast<std::uint64_t>(run) + 2);
+             addInColourBlocks(d, noisy(300 + 50 * static_cast<std::size_t>(run), 0.5, 1, 81), 200,
+                               82 + static_cast<std::uint32_t>(run));
+             d.settle();
+         }
+     }},
     {"LabelledPointsInserted",
      [](SeriesData& d) {
          d.add(noisy(20'000, 0, 1, 40), clBlue);

@@ -47,11 +47,20 @@ public:
                      : f(static_cast<const std::uint16_t*>(narrowRuns_.data()));
     }
 
-    void reserveSpace(std::size_t limit) noexcept {
+    void reserveSpace(std::size_t limit, std::size_t front = 0) noexcept {
         if (wide_)
-            wideRuns_.reserveSpace(limit);
+            wideRuns_.reserveSpace(limit, front);
         else
-            narrowRuns_.reserveSpace(limit);
+            narrowRuns_.reserveSpace(limit, front);
+    }
+    std::size_t frontRoom() const noexcept {
+        return wide_ ? wideRuns_.frontRoom() : narrowRuns_.frontRoom();
+    }
+    void growFront(std::size_t n) noexcept {
+        if (wide_)
+            wideRuns_.growFront(n);
+        else
+            narrowRuns_.growFront(n);
     }
     void reserve(std::size_t n) {
         if (wide_)
@@ -71,6 +80,12 @@ public:
         else
             narrowRuns_.discardFrom(n);
     }
+    void discardBefore(std::size_t n) noexcept {
+        if (wide_)
+            wideRuns_.discardBefore(n);
+        else
+            narrowRuns_.discardBefore(n);
+    }
     std::size_t capacity() const noexcept {
         return wide_ ? wideRuns_.capacity() : narrowRuns_.capacity();
     }
@@ -81,13 +96,13 @@ public:
             [&](auto* runs) { std::memmove(runs + from + 1, runs + from, count * sizeof(*runs)); });
     }
 
-    // Takes four bytes an entry from now on, keeping the first n entries; `limit` as for
-    // reserveSpace. Throws std::bad_alloc with the column as it was.
-    void widen(std::size_t n, std::size_t limit) {
+    // Takes four bytes an entry from now on, keeping the first n entries; `limit` and `front` as
+    // for reserveSpace. Throws std::bad_alloc with the column as it was.
+    void widen(std::size_t n, std::size_t limit, std::size_t front = 0) {
         if (wide_)
             return;
         PageArray<std::uint32_t> wider;
-        wider.reserveSpace(limit);
+        wider.reserveSpace(limit, front);
         wider.reserve(n);
         for (std::size_t i = 0; i < n; ++i)
             wider[i] = narrowRuns_[i];

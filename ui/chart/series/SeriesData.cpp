@@ -32,15 +32,16 @@ void checkX(double x) {
 } // namespace
 
 void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool wideRuns, bool present) {
+    const std::size_t front = roomInFront ? limit : 0;
     if (wideRuns && !run.wide())
-        run.widen(0, limit);
+        run.widen(0, limit, front);
     // The whole budget's address space at the first point: the columns then never move, and
     // never hold two copies while they grow.
     if (x.capacity() == 0) {
-        x.reserveSpace(limit);
-        y.reserveSpace(limit);
-        colour.reserveSpace(limit);
-        run.reserveSpace(limit);
+        x.reserveSpace(limit, front);
+        y.reserveSpace(limit, front);
+        colour.reserveSpace(limit, front);
+        run.reserveSpace(limit, front);
     }
     x.reserve(n);
     y.reserve(n);
@@ -54,10 +55,22 @@ void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool wideRun
     run.prepare(n);
 }
 
+std::size_t SeriesData::Columns::frontRoom() const noexcept {
+    return std::min({x.frontRoom(), y.frontRoom(), colour.frontRoom(), run.frontRoom()});
+}
+
+void SeriesData::Columns::growFront(std::size_t n) noexcept {
+    x.growFront(n);
+    y.growFront(n);
+    colour.growFront(n);
+    run.growFront(n);
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 SeriesData::SeriesData(std::size_t maxPoints)
-    : maxPoints_(maxPoints), yLower_(kInf), yUpper_(-kInf), yLowestPositive_(kInf) {}
+    : maxPoints_(maxPoints), summary_(maxPoints), yLower_(kInf), yUpper_(-kInf),
+      yLowestPositive_(kInf) {}
 
 std::size_t SeriesData::add(double x, double y, std::string_view label, TColor colour) {
     checkX(x);
@@ -242,7 +255,7 @@ void SeriesData::addChecked(std::span<const model::RunPoint> stored, TColor colo
 }
 
 void SeriesData::clear() noexcept {
-    list_ = Columns{};
+    list_ = Columns(true);
     settled_ = 0;
     run_ = Columns{};
     pending_ = 0;
@@ -320,7 +333,7 @@ std::uint32_t SeriesData::runIndex() {
         RunColumn list = std::move(list_.run);
         try {
             list_.run = RunColumn{};
-            list_.run.widen(0, maxPoints_);
+            list_.run.widen(0, maxPoints_, list_.x.frontRoom());
             list_.run.reserve(settled_);
             for (std::size_t i = 0; i < settled_; ++i)
                 list_.run.set(i, list[i]);
@@ -413,6 +426,26 @@ void SeriesData::settle() {
     // run's back: they are not asked for up front, which would hold both at once.
     list_.reserve(n + m, maxPoints_, wideRuns_, false);
     summary_.reserve(n + m);
+    // A run among the first points of a long list (a short run after a long one) moves the few
+    // points before its last place towards the front, into the room there, instead of all those
+    // after its first place towards the back; the summary's blocks of the points that stay
+    // stay as they are.
+    const double* lx = list_.x.data();
+    const auto firstPlace = static_cast<std::size_t>(std::upper_bound(lx, lx + n, run_.x[0]) - lx);
+    const auto lastPlace =
+        static_cast<std::size_t>(std::upper_bound(lx, lx + n, run_.x[m - 1]) - lx);
+    if (lastPlace < n - firstPlace && canMergeFront()) {
+        if (wideRuns_)
+            mergeFront<std::uint32_t>(lastPlace);
+        else
+            mergeFront<std::uint16_t>(lastPlace);
+        settled_ = n + m;
+        pending_ = 0;
+        run_ = Columns{};
+        summary_.updateFront(std::span(list_.y.data(), settled_),
+                             std::span(list_.colour.data(), settled_), m, lastPlace + m);
+        return;
+    }
     const std::size_t i = wideRuns_ ? mergeRun<std::uint32_t>() : mergeRun<std::uint16_t>();
     settled_ = n + m;
     pending_ = 0;
@@ -470,6 +503,69 @@ template <class R> std::size_t SeriesData::mergeRun() {
         }
     }
     return i;
+}
+
+bool SeriesData::canMergeFront() {
+    const std::size_t m = pending_;
+    if (list_.frontRoom() < m || summary_.frontRoom() < m)
+        return false;
+    try {
+        summary_.reserve(settled_ + m, m);
+    } catch (const std::bad_alloc&) {
+        // The room for the merge from the back was taken as the run grew.
+        return false;
+    }
+    return true;
+}
+
+template <class R> void SeriesData::mergeFront(std::size_t moved) {
+    const std::size_t m = pending_;
+    list_.growFront(m);
+    double* x = list_.x.data();
+    double* y = list_.y.data();
+    TColor* c = list_.colour.data();
+    R* r = list_.run.data<R>();
+    const double* rx = run_.x.data();
+    const double* ry = run_.y.data();
+    const TColor* rc = run_.colour.data();
+    const R* rr = run_.run.data<R>();
+
+    // Merge from the front into the room before the list: list point i is read at m + i and
+    // written at i + j, before it, so that no point is copied twice and those from the run's
+    // last place on do not move at all. On equal x the list's point stays in front.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::size_t label = 0;
+    // The run's points already merged are given back as the merge goes, so that the series
+    // never holds the run twice over.
+    constexpr std::size_t kGiveBack = std::size_t{1} << 16;
+    while (j < m) {
+        if (j > 0 && (j & (kGiveBack - 1)) == 0) {
+            run_.x.discardBefore(j);
+            run_.y.discardBefore(j);
+            run_.colour.discardBefore(j);
+            run_.run.discardBefore(j);
+        }
+        const std::size_t k = i + j;
+        if (i < moved && x[m + i] <= rx[j]) {
+            x[k] = x[m + i];
+            y[k] = y[m + i];
+            c[k] = c[m + i];
+            r[k] = r[m + i];
+            if (label < labels_.size() && labels_[label].first == i)
+                labels_[label++].first = k;
+            ++i;
+        } else {
+            x[k] = rx[j];
+            y[k] = ry[j];
+            c[k] = rc[j];
+            r[k] = rr[j];
+            ++j;
+        }
+    }
+    // The points after the run's last place are where they were, m places further on.
+    for (; label < labels_.size(); ++label)
+        labels_[label].first += m;
 }
 
 SeriesData::Place SeriesData::place(std::size_t i) const {

@@ -105,14 +105,23 @@ public:
 
 private:
     struct Columns {
+        explicit Columns(bool front = false) : roomInFront(front) {}
+
         PageArray<double> x;
         PageArray<double> y;
         PageArray<TColor> colour;
         RunColumn run;
+        // Whether the columns take the address space of `limit` points before their first too,
+        // so that a merge can move the points before a run's last place towards the front.
+        bool roomInFront;
         // Room for n points, of a series of at most `limit`, whose runs take four bytes if
         // `wideRuns` (columns that hold points widen when the series does; a fresh one here);
         // their pages made present ahead unless told otherwise.
         void reserve(std::size_t n, std::size_t limit, bool wideRuns, bool present = true);
+        // Points that fit before the first in every column.
+        std::size_t frontRoom() const noexcept;
+        // Moves the start of every column n points towards the front.
+        void growFront(std::size_t n) noexcept;
     };
     // Where point i of the whole series is: in the list or in the waiting run, and at which
     // index there.
@@ -150,6 +159,11 @@ private:
                        TColor colour, std::uint32_t run);
     // The merge of settle() for runs of type R; returns the first position that moved.
     template <class R> std::size_t mergeRun();
+    // The merge of settle() that moves the list's first `moved` points, those before the run's
+    // last place, towards the front, and leaves those after it where they are.
+    template <class R> void mergeFront(std::size_t moved);
+    // Whether the waiting run can merge from the front, with the summary's room taken.
+    bool canMergeFront();
     // The index in runs_ of the run started last, made when its first point comes; past
     // RunColumn::kNarrowRuns runs the columns widen. Throws std::bad_alloc with nothing changed.
     std::uint32_t runIndex();
@@ -160,7 +174,7 @@ private:
     std::size_t maxPoints_;
     // The ordered list, then a run of points that belong after it in x order but have not been
     // merged in yet.
-    Columns list_;
+    Columns list_{true};
     std::size_t settled_ = 0;
     Columns run_;
     std::size_t pending_ = 0;

@@ -61,90 +61,162 @@ struct SeriesSummary::Keep {
     }
 };
 
+SeriesSummary::SeriesSummary(std::size_t frontRoom) {
+    // The origin a power of 16 at least that far before the first point: until the list grows at
+    // its front, its blocks are then those of a summary from position 0.
+    std::size_t origin = frontRoom == 0 ? 0 : kFan;
+    while (origin != 0 && origin < frontRoom)
+        origin <<= kShift;
+    if (origin != 0 && origin + frontRoom < kMaxPositions) {
+        origin_ = origin;
+        reach_ = origin + frontRoom;
+    }
+    base_ = origin_;
+}
+
 void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> colours,
                            std::size_t from) {
     const std::size_t n = ys.size();
-    const double* y = ys.data();
-    const TColor* colour = colours.data();
-    if (n >= kMaxPositions)
+    if (base_ + n >= kMaxPositions)
         throw std::length_error("A chart series summary holds fewer than 2^31 points");
     reserve(n);
+    from = std::min({from, size_, n});
+    redo(ys, colours, base_, base_ + from, base_ + n);
+    size_ = n;
+}
+
+void SeriesSummary::updateFront(std::span<const double> ys, std::span<const TColor> colours,
+                                std::size_t added, std::size_t changed) {
+    const std::size_t n = ys.size();
+    reserve(n, added);
+    const std::size_t base = base_ - added;
+    redo(ys, colours, base, base, base + changed);
+    base_ = base;
+    size_ = n;
+}
+
+std::size_t SeriesSummary::levelsFor(std::size_t first, std::size_t end) {
+    if (end <= first)
+        return 0;
+    // The top level is the first with a single block.
+    std::size_t levels = 1;
+    while ((first >> (kShift * levels)) != ((end - 1) >> (kShift * levels)))
+        ++levels;
+    return levels;
+}
+
+void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> colours,
+                         std::size_t base, std::size_t from, std::size_t to) {
+    const std::size_t n = ys.size();
+    const double* y = ys.data();
+    const TColor* colour = colours.data();
+    const std::size_t end = base + n;
+    const std::size_t known = levels_.size();
     // Nothing below allocates: the levels made ready join, and those left over go at the end.
     for (PageArray<Node>& nodes : spare_) {
         levels_.push_back(std::move(nodes));
         counts_.push_back(0);
     }
     spare_.clear();
-    from = std::min({from, size_, n});
-    size_ = n;
-    std::size_t level = 0;
-    std::size_t count = (n + kFan - 1) / kFan;
-    while (count > 0) {
+    const std::size_t levels = levelsFor(base, end);
+    // The blocks that hold a new position, and the block after them, which goes on with the
+    // colour of the point before it or not; then their parents, level by level.
+    std::size_t lo = from >> kShift;
+    std::size_t hi = (n == 0 ? 0 : std::min(to, end - 1)) >> kShift;
+    for (std::size_t level = 0; level < levels; ++level) {
         PageArray<Node>& nodes = levels_[level];
-        nodes.prepare(count);
-        counts_[level] = count;
-        const std::size_t width = span(level);
-        for (std::size_t b = from / width; b < count; ++b) {
-            const std::size_t begin = b * width;
-            const std::size_t end = std::min(begin + width, n);
+        const unsigned shift = kShift * static_cast<unsigned>(level + 1);
+        const std::size_t first = base >> shift;
+        const std::size_t last = (end - 1) >> shift;
+        if (level >= known) {
+            lo = first;
+            hi = last;
+        } else {
+            lo = std::max(lo, first);
+            hi = std::min(hi, last);
+        }
+        nodes.prepare(last + 1, first);
+        counts_[level] = last + 1;
+        for (std::size_t b = lo; b <= hi; ++b) {
+            const std::size_t begin = std::max(b << shift, base);
+            const std::size_t stop = std::min((b + 1) << shift, end);
             Extremes e(begin);
             bool mixed = false;
             bool continues = false;
             if (level == 0) {
-                const TColor first = colour[begin];
-                for (std::size_t i = begin; i < end; ++i) {
-                    e.take(y[i], i);
-                    mixed |= colour[i] != first;
+                const double* py = y + (begin - base);
+                const TColor* pc = colour + (begin - base);
+                const std::size_t count = stop - begin;
+                const TColor firstColour = pc[0];
+                for (std::size_t i = 0; i < count; ++i) {
+                    e.take(py[i], begin + i);
+                    mixed |= pc[i] != firstColour;
                 }
-                continues = !mixed && begin > 0 && colour[begin - 1] == first;
+                continues = !mixed && begin > base && pc[-1] == firstColour;
             } else {
                 const PageArray<Node>& below = levels_[level - 1];
-                const std::size_t step = span(level - 1);
-                for (std::size_t c = begin; c < end; c += step) {
-                    const Node& child = below[c / step];
+                const std::size_t firstChild = begin >> (shift - kShift);
+                const std::size_t lastChild = (stop - 1) >> (shift - kShift);
+                for (std::size_t c = firstChild; c <= lastChild; ++c) {
+                    const Node& child = below[c];
                     e.takeLow(child.low, child.lowest());
                     e.takeHigh(child.high, child.highest());
                     // One colour throughout: the first child has one, and each later one goes on
                     // with the colour before it.
-                    mixed |= c == begin ? child.mixed() : !child.continues();
-                    if (c == begin)
-                        continues = child.continues();
+                    mixed |= c == firstChild ? child.mixed() : !child.continues();
                 }
-                continues &= !mixed;
+                continues = below[firstChild].continues() && !mixed;
             }
             nodes[b] = {e.low, e.high,
                         static_cast<std::uint32_t>(e.lowest) | (continues ? kFlag : 0),
                         static_cast<std::uint32_t>(e.highest) | (mixed ? kFlag : 0)};
         }
-        ++level;
-        // The top level is the first with a single node.
-        count = count == 1 ? 0 : (count + kFan - 1) / kFan;
+        lo >>= kShift;
+        hi >>= kShift;
     }
     // Levels above the top one are of no use any more (the list shrank, or it was cleared).
-    levels_.resize(level);
-    counts_.resize(level);
+    levels_.resize(levels);
+    counts_.resize(levels);
 }
 
-void SeriesSummary::reserve(std::size_t n) {
+void SeriesSummary::reserveLevel(PageArray<Node>& nodes, std::size_t level, std::size_t end) const {
+    const unsigned shift = kShift * static_cast<unsigned>(level + 1);
+    // Blocks before the list's first are never written: address space, not memory.
+    if (base_ > 0 && nodes.capacity() == 0)
+        nodes.reserveSpace(((reach_ - 1) >> shift) + 1);
+    nodes.reserve(((end - 1) >> shift) + 1);
+}
+
+void SeriesSummary::reserve(std::size_t n, std::size_t front) {
+    if (n == 0)
+        return;
+    if (base_ > 0 && size_ == 0 && levels_.empty() && spare_.empty()) {
+        // Room for growing at the front only where the address space for all of it is to be
+        // had; otherwise the blocks start at the list's first point.
+        PageArray<Node> first;
+        first.reserveSpace(((reach_ - 1) >> kShift) + 1);
+        if (first.capacity() <= (reach_ - 1) >> kShift)
+            base_ = 0;
+        else
+            spare_.push_back(std::move(first));
+    }
+    front = std::min(front, base_);
+    const std::size_t start = base_ - front;
+    const std::size_t end = start + n;
     // The levels it takes, each grown in place; those it lacks are made apart, and join the
-    // summary only in update(), where nothing can fail any more.
-    std::size_t levels = 0;
-    for (std::size_t count = (n + kFan - 1) / kFan; count > 0;
-         count = count == 1 ? 0 : (count + kFan - 1) / kFan)
-        ++levels;
+    // summary only in an update, where nothing can fail any more.
+    const std::size_t levels = levelsFor(start, end);
     levels_.reserve(levels);
     counts_.reserve(levels);
     spare_.reserve(levels - std::min(levels, levels_.size()));
-    std::size_t level = 0;
-    for (std::size_t count = (n + kFan - 1) / kFan; count > 0;
-         count = count == 1 ? 0 : (count + kFan - 1) / kFan, ++level) {
+    for (std::size_t level = 0; level < levels; ++level) {
         if (level < levels_.size()) {
-            levels_[level].reserve(count); // room only; what the level holds stays
+            reserveLevel(levels_[level], level, end); // room only; what the level holds stays
         } else {
             const std::size_t extra = level - levels_.size();
             if (spare_.size() <= extra)
                 spare_.emplace_back();
-            spare_[extra].reserve(count);
+            reserveLevel(spare_[extra], level, end);
         }
     }
 }
@@ -154,13 +226,14 @@ void SeriesSummary::clear() noexcept {
     counts_.clear();
     spare_.clear();
     size_ = 0;
+    base_ = origin_;
 }
 
 int SeriesSummary::levelAt(std::size_t p, std::size_t end) const {
     int found = -1;
     for (std::size_t level = 0; level < levels_.size(); ++level) {
         const std::size_t width = span(level);
-        if ((p & (width - 1)) != 0 || std::min(p + width, size_) > end)
+        if (((base_ + p) & (width - 1)) != 0 || std::min(p + width, size_) > end)
             break;
         found = static_cast<int>(level);
     }
@@ -182,19 +255,21 @@ std::optional<Stretch> SeriesSummary::wholeStretch(const double* y, const TColor
         }
         return true;
     };
-    // From p (a multiple of the level's span) to `to` (one too, or the end of the list).
+    // From p (on a block of the level) to `to` (on one too, or the end of the list); the
+    // positions of the blocks count from the origin, those of the stretch from the first point.
+    const std::size_t base = base_;
     auto takeNodes = [&](std::size_t level, std::size_t to) {
         if (p >= to)
             return true;
         const unsigned shift = kShift * static_cast<unsigned>(level + 1);
         const Node* nodes = levels_[level].data();
-        const std::size_t last = (to + span(level) - 1) >> shift;
-        for (std::size_t k = p >> shift; k < last; ++k) {
+        const std::size_t last = (base + to + span(level) - 1) >> shift;
+        for (std::size_t k = (base + p) >> shift; k < last; ++k) {
             const Node& n = nodes[k];
-            if (!keep.block(n, (k << shift) == from))
+            if (!keep.block(n, (k << shift) == base + from))
                 return false;
-            e.takeLow(n.low, n.lowest());
-            e.takeHigh(n.high, n.highest());
+            e.takeLow(n.low, n.lowest() - base);
+            e.takeHigh(n.high, n.highest() - base);
         }
         p = to;
         return true;
@@ -204,7 +279,7 @@ std::optional<Stretch> SeriesSummary::wholeStretch(const double* y, const TColor
     // Up while a block of the next level fits after the blocks of this one that lead to it.
     while (level < top) {
         const std::size_t up = span(static_cast<std::size_t>(level + 1));
-        const std::size_t target = (p + up - 1) / up * up;
+        const std::size_t target = (base + p + up - 1) / up * up - base;
         if (target >= limit || std::min(target + up, size_) > limit)
             break;
         if (!(level < 0 ? takePoints(target) : takeNodes(static_cast<std::size_t>(level), target)))
@@ -234,7 +309,7 @@ Stretch SeriesSummary::stretch(std::span<const double> ys, std::span<const TColo
     Extremes e(from);
     std::size_t p = from;
     while (p < limit) {
-        int level = (p & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
+        int level = ((base_ + p) & (kFan - 1)) == 0 ? levelAt(p, limit) : -1;
         // Every point before p keeps to the rule: a block that does too belongs to the stretch.
         while (level >= 0 && !keep.block(node(static_cast<std::size_t>(level), p), p == from))
             --level;
@@ -246,8 +321,8 @@ Stretch SeriesSummary::stretch(std::span<const double> ys, std::span<const TColo
             continue;
         }
         const Node& n = node(static_cast<std::size_t>(level), p);
-        e.takeLow(n.low, n.lowest());
-        e.takeHigh(n.high, n.highest());
+        e.takeLow(n.low, n.lowest() - base_);
+        e.takeHigh(n.high, n.highest() - base_);
         p = std::min(p + span(static_cast<std::size_t>(level)), size_);
     }
     return Stretch{p, e.lowest, e.highest};
@@ -261,13 +336,14 @@ void SeriesSummary::prefetch(std::span<const double> ys, std::span<const TColor>
         return;
     // A walk that starts or ends at p reads the points of p's block, and at each level whose
     // blocks are shorter than the stretch, the blocks that share a parent with p's.
-    const std::size_t block = p & ~(kFan - 1);
+    const std::size_t inBlock = (base_ + p) & (kFan - 1);
+    const std::size_t block = p - std::min(p, inBlock);
     __builtin_prefetch(y + block);
     __builtin_prefetch(y + block + kFan - 1);
     __builtin_prefetch(colour + block);
     for (std::size_t level = 0; level < levels_.size() && span(level) < reach; ++level) {
         const auto* group = reinterpret_cast<const char*>(
-            levels_[level].data() + ((p >> (kShift * (level + 1))) & ~(kFan - 1)));
+            levels_[level].data() + (((base_ + p) >> (kShift * (level + 1))) & ~(kFan - 1)));
         for (std::size_t byte = 0; byte < kFan * sizeof(Node); byte += 64)
             __builtin_prefetch(group + byte);
     }
@@ -275,8 +351,8 @@ void SeriesSummary::prefetch(std::span<const double> ys, std::span<const TColor>
 
 std::size_t SeriesSummary::memoryBytes() const {
     std::size_t bytes = 0;
-    for (const std::size_t count : counts_)
-        bytes += pageBytes(count * sizeof(Node));
+    for (std::size_t level = 0; level < counts_.size(); ++level)
+        bytes += pageBytes((counts_[level] - (base_ >> (kShift * (level + 1)))) * sizeof(Node));
     return bytes;
 }
 

@@ -1,6 +1,8 @@
 // A multi-level summary of a series' ordered list, so that a stretch of any length is described
 // in about a logarithm of its length: for every block of 16 positions, then of 16 such blocks and
-// so on, where its lowest and highest y are and whether it holds a single colour.
+// so on, where its lowest and highest y are and whether it holds a single colour. The list may
+// grow at its front too: the blocks are laid out from a fixed origin before its first point, so
+// that those of points that stay where they are stay as they are.
 #pragma once
 
 #include "PageArray.h"
@@ -41,16 +43,30 @@ public:
     // Positions a summary can describe; a series must stay below this.
     static constexpr std::size_t kMaxPositions = std::size_t{1} << 31;
 
+    // A summary of a list that grows at its end only; with room for a list that gains up to
+    // `frontRoom` positions at its front over its life (till it is cleared), where the address
+    // space for that is to be had.
+    SeriesSummary() = default;
+    explicit SeriesSummary(std::size_t frontRoom);
+
     // Brings the summary in line with the points' loads and colours, of which those before
     // `from` are the ones it already describes: blocks that end before `from` are kept, the rest
     // are redone. A failed allocation leaves the summary as it was.
     void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from);
-    // Makes room for a summary of n positions, so that an update to n needs no memory; a failed
-    // allocation leaves the summary as it was.
-    void reserve(std::size_t n);
+    // The same after the list gained `added` positions before its first: the first `changed`
+    // positions of y (the added ones among them) are new, those after them the ones the summary
+    // describes. Needs the room of reserve(y.size(), added) and no more than frontRoom().
+    void updateFront(std::span<const double> y, std::span<const TColor> colour, std::size_t added,
+                     std::size_t changed);
+    // Makes room for a summary of n positions, of which `front` more than now lie before the
+    // first, so that such an update needs no memory; a failed allocation leaves the summary as
+    // it was.
+    void reserve(std::size_t n, std::size_t front = 0);
     void clear() noexcept;
 
     std::size_t size() const noexcept { return size_; }
+    // Positions the list can still gain at its front.
+    std::size_t frontRoom() const noexcept { return base_; }
 
     // The stretch from `from` to `limit`, or to where the rule ends it before, found in one walk
     // over the blocks of the same points' loads and colours; its lowest and highest point are
@@ -65,7 +81,8 @@ public:
                   std::size_t reach) const;
 
     // The blocks themselves, for searches that walk them: a block of `level` spans span(level)
-    // positions from a multiple of it (the last one fewer); levelAt names the highest level
+    // positions, from a position that is a multiple of it counted from the origin (the first and
+    // the last block may hold fewer of the list's points); levelAt names the highest level
     // whose block starts at p and ends by `end`, or -1; yBounds gives a block's lowest y below
     // +inf and highest above -inf, nothing for a block with neither.
     std::size_t levels() const noexcept { return levels_.size(); }
@@ -112,14 +129,31 @@ private:
                                         std::size_t limit, const Keep& keep) const;
 
     const Node& node(std::size_t level, std::size_t p) const {
-        return levels_[level][p >> (kShift * (level + 1))];
+        return levels_[level][(base_ + p) >> (kShift * (level + 1))];
     }
 
+    // Redoes the blocks of the list of y.size() positions from `base` on that hold any of the
+    // positions [from, to) from the origin, or the one after them, and every block of the levels
+    // not there before.
+    void redo(std::span<const double> y, std::span<const TColor> colour, std::size_t base,
+              std::size_t from, std::size_t to);
+    // Levels that positions [first, end) from the origin take.
+    static std::size_t levelsFor(std::size_t first, std::size_t end);
+    // Room in a level's nodes for the blocks up to position `end` from the origin.
+    void reserveLevel(PageArray<Node>& nodes, std::size_t level, std::size_t end) const;
+
     std::vector<PageArray<Node>> levels_;
+    // Nodes of each level up to its last block (the blocks before the list's first are never
+    // written).
     std::vector<std::size_t> counts_;
     // Levels made ready by reserve() above those in use, in order.
     std::vector<PageArray<Node>> spare_;
     std::size_t size_ = 0;
+    // Where the list's first position lies from the origin of the blocks: the room at its front.
+    std::size_t base_ = 0;
+    // base_ of an empty summary, and the positions of any list it describes from the origin.
+    std::size_t origin_ = 0;
+    std::size_t reach_ = 0;
 };
 
 } // namespace chart
