@@ -174,7 +174,11 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
         lo >>= kShift;
         hi >>= kShift;
     }
-    // Levels above the top one are of no use any more (the list shrank, or it was cleared).
+    // Levels above the top one wait for the list to grow, as far as there is room for them
+    // without an allocation; the others are of no use any more (the list shrank).
+    for (std::size_t level = levels; level < levels_.size() && spare_.size() < spare_.capacity();
+         ++level)
+        spare_.push_back(std::move(levels_[level]));
     levels_.resize(levels);
     counts_.resize(levels);
 }
@@ -191,14 +195,19 @@ void SeriesSummary::reserve(std::size_t n, std::size_t front) {
     if (n == 0)
         return;
     if (base_ > 0 && size_ == 0 && levels_.empty() && spare_.empty()) {
-        // Room for growing at the front only where the address space for all of it is to be
-        // had; otherwise the blocks start at the list's first point.
-        PageArray<Node> first;
-        first.reserveSpace(((reach_ - 1) >> kShift) + 1);
-        if (first.capacity() <= (reach_ - 1) >> kShift)
-            base_ = 0;
+        // Room for growing at the front only where the address space of every level for all of
+        // it is to be had; otherwise the blocks start at the list's first point.
+        std::vector<PageArray<Node>> room(levelsFor(0, reach_));
+        bool had = true;
+        for (std::size_t level = 0; level < room.size(); ++level) {
+            const std::size_t nodes = ((reach_ - 1) >> (kShift * (level + 1))) + 1;
+            room[level].reserveSpace(nodes);
+            had &= room[level].capacity() >= nodes;
+        }
+        if (had)
+            spare_ = std::move(room);
         else
-            spare_.push_back(std::move(first));
+            base_ = 0;
     }
     front = std::min(front, base_);
     const std::size_t start = base_ - front;
@@ -219,6 +228,9 @@ void SeriesSummary::reserve(std::size_t n, std::size_t front) {
             reserveLevel(spare_[extra], level, end);
         }
     }
+    // Every level made ready joins in the update.
+    levels_.reserve(levels_.size() + spare_.size());
+    counts_.reserve(levels_.size() + spare_.size());
 }
 
 void SeriesSummary::clear() noexcept {
