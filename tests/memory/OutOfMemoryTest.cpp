@@ -249,15 +249,20 @@ private slots:
 
     // A chart's points keep the summary they are drawn from in step with them when their growth
     // is refused, whichever of its allocations that is: the first run's list, the run that waits
-    // beside it, the merge of the two, the summary's levels.
+    // beside it, the merge of the two (from the back, or from the front for short runs among the
+    // first points), the summary's levels.
     void seriesKeepTheirSummaryWhenMemoryRunsOut_data() {
         QTest::addColumn<int>("spared");
-        for (int spared = 0; spared <= 60; ++spared)
-            QTest::addRow("after %d", spared) << spared;
-        QTest::addRow("none refused") << 1000000;
+        QTest::addColumn<bool>("atTheFront");
+        for (const bool front : {false, true}) {
+            for (int spared = 0; spared <= 60; ++spared)
+                QTest::addRow("%s after %d", front ? "front" : "back", spared) << spared << front;
+            QTest::addRow("%s none refused", front ? "front" : "back") << 1000000 << front;
+        }
     }
     void seriesKeepTheirSummaryWhenMemoryRunsOut() {
         QFETCH(int, spared);
+        QFETCH(bool, atTheFront);
         chart::SeriesData data(10'000'000);
         std::vector<model::RunPoint> block(4096);
         {
@@ -265,8 +270,11 @@ private slots:
             try {
                 for (int run = 0; run < 2; ++run)
                     for (int first = 1; first < 600'000; first += 4096) {
+                        // The second run's blocks start again at the front, as runs of 4096
+                        // steps each would.
+                        const double x0 = run == 1 && atTheFront ? 0.5 : first;
                         for (int k = 0; k < 4096; ++k)
-                            block[k] = {double(first + k), std::sin(first + k + run * 0.5)};
+                            block[k] = {x0 + k, std::sin(first + k + run * 0.5)};
                         data.add(block, clRed);
                         data.settle(); // as a frame does before it draws
                     }
