@@ -29,6 +29,26 @@ void checkX(double x) {
         throw std::invalid_argument("A chart point needs a number as its x value");
 }
 
+// The arrays of a series' columns, with runs of type R, for the merges' loops.
+template <class R> struct Arrays {
+    double* x;
+    double* y;
+    TColor* colour;
+    R* run;
+
+    void copy(std::size_t to, const Arrays& from, std::size_t at) const {
+        x[to] = from.x[at];
+        y[to] = from.y[at];
+        colour[to] = from.colour[at];
+        run[to] = from.run[at];
+    }
+};
+
+template <class R, class Columns> Arrays<R> arraysOf(Columns& columns) {
+    return {columns.x.data(), columns.y.data(), columns.colour.data(),
+            columns.run.template data<R>()};
+}
+
 } // namespace
 
 void SeriesData::Columns::reserve(std::size_t n, std::size_t limit, bool wideRuns, bool present) {
@@ -460,14 +480,8 @@ void SeriesData::settle() {
 template <class R> std::size_t SeriesData::mergeRun() {
     const std::size_t n = settled_;
     const std::size_t m = pending_;
-    double* x = list_.x.data();
-    double* y = list_.y.data();
-    TColor* c = list_.colour.data();
-    R* r = list_.run.data<R>();
-    const double* rx = run_.x.data();
-    const double* ry = run_.y.data();
-    const TColor* rc = run_.colour.data();
-    const R* rr = run_.run.data<R>();
+    const Arrays<R> list = arraysOf<R>(list_);
+    const Arrays<R> run = arraysOf<R>(run_);
 
     // Merge from the back into the grown list, so that no point is copied twice and the points
     // before the run's first x do not move at all. On equal x the list's point stays in front.
@@ -486,20 +500,14 @@ template <class R> std::size_t SeriesData::mergeRun() {
             run_.run.discardFrom(j);
         }
         --k;
-        if (i > 0 && x[i - 1] > rx[j - 1]) {
+        if (i > 0 && list.x[i - 1] > run.x[j - 1]) {
             --i;
-            x[k] = x[i];
-            y[k] = y[i];
-            c[k] = c[i];
-            r[k] = r[i];
+            list.copy(k, list, i);
             if (label > 0 && labels_[label - 1].first == i)
                 labels_[--label].first = k;
         } else {
             --j;
-            x[k] = rx[j];
-            y[k] = ry[j];
-            c[k] = rc[j];
-            r[k] = rr[j];
+            list.copy(k, run, j);
         }
     }
     return i;
@@ -521,14 +529,8 @@ bool SeriesData::canMergeFront() {
 template <class R> void SeriesData::mergeFront(std::size_t moved) {
     const std::size_t m = pending_;
     list_.growFront(m);
-    double* x = list_.x.data();
-    double* y = list_.y.data();
-    TColor* c = list_.colour.data();
-    R* r = list_.run.data<R>();
-    const double* rx = run_.x.data();
-    const double* ry = run_.y.data();
-    const TColor* rc = run_.colour.data();
-    const R* rr = run_.run.data<R>();
+    const Arrays<R> list = arraysOf<R>(list_);
+    const Arrays<R> run = arraysOf<R>(run_);
 
     // Merge from the front into the room before the list: list point i is read at m + i and
     // written at i + j, before it, so that no point is copied twice and those from the run's
@@ -547,19 +549,13 @@ template <class R> void SeriesData::mergeFront(std::size_t moved) {
             run_.run.discardBefore(j);
         }
         const std::size_t k = i + j;
-        if (i < moved && x[m + i] <= rx[j]) {
-            x[k] = x[m + i];
-            y[k] = y[m + i];
-            c[k] = c[m + i];
-            r[k] = r[m + i];
+        if (i < moved && list.x[m + i] <= run.x[j]) {
+            list.copy(k, list, m + i);
             if (label < labels_.size() && labels_[label].first == i)
                 labels_[label++].first = k;
             ++i;
         } else {
-            x[k] = rx[j];
-            y[k] = ry[j];
-            c[k] = rc[j];
-            r[k] = rr[j];
+            list.copy(k, run, j);
             ++j;
         }
     }
