@@ -2,6 +2,7 @@
 // run and label against a plain vector that inserts by the add-point rule, and the summary's
 // stretches against a scan of the merged points. A short run among the first points of a long
 // list leaves the points after it where they are.
+#include "PageArray.h"
 #include "SeriesData.h"
 #include "SeriesSummary.h"
 
@@ -15,6 +16,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -151,8 +153,8 @@ void expectSame(SeriesData& data, const Model& model, std::mt19937& random, cons
     }
 }
 
-TEST_P(ManyRuns, MergeAsTheVectorDoes) {
-    const Order& order = GetParam();
+// Runs of the order's into one series, checked against the vector now and then.
+void mergeInOrder(const Order& order) {
     std::mt19937 random(20261225);
     SeriesData data(2'000'000);
     Model model;
@@ -196,15 +198,66 @@ TEST_P(ManyRuns, MergeAsTheVectorDoes) {
         }
         if (r % 2500 == 1249) {
             expectSame(data, model, random, ("after run " + std::to_string(r)).c_str());
-            if (HasFatalFailure())
+            if (testing::Test::HasFatalFailure())
                 return;
         }
     }
     expectSame(data, model, random, "at the end");
 }
 
+TEST_P(ManyRuns, MergeAsTheVectorDoes) {
+    mergeInOrder(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, ManyRuns, testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A limit on the address space, far above what the process takes, for as long as it lives.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit() {
+        getrlimit(RLIMIT_AS, &before_);
+        rlimit limited = before_;
+        limited.rlim_cur = std::min<rlim_t>(before_.rlim_max, rlim_t{1} << 46);
+        set_ = setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit before_{};
+    bool set_ = false;
+};
+
+// Under a limit on the address space the room before the first point would take from the
+// points themselves; the series merge from the back, as they always can.
+TEST(MergeUnderAnAddressSpaceLimit, MovesThePointsAfterTheRunAndKeepsTheOrder) {
+    const AddressSpaceLimit limit;
+    ASSERT_TRUE(limit.set());
+    SeriesData data(3'000'000);
+    std::vector<RunPoint> first(100'000);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = {static_cast<double>(i + 1), 100};
+    data.add(first, clRed);
+    const double* start = data.list().x.data();
+    data.startRun(2);
+    data.add(std::vector<RunPoint>{{0.5, 200}, {1.5, 200}}, clBlue);
+    data.settle();
+    EXPECT_EQ(data.list().x.data(), start);
+    EXPECT_EQ(data.x(0), 0.5);
+    EXPECT_EQ(data.x(2), 1.5);
+    EXPECT_EQ(data.x(3), 2);
+    // The orders that merge at the front most.
+    for (const Order& order : kOrders) {
+        const std::string name = order.name;
+        if (name != "RunsAtTheFront" && name != "EqualX")
+            continue;
+        SCOPED_TRACE(name);
+        mergeInOrder(order);
+    }
+}
 
 // A summary whose list grew at its front: the points before the first that stayed are new, so
 // are the blocks that hold them and the block after them, whose first point may no longer go
@@ -235,6 +288,8 @@ const FrontGrowth kGrowths[] = {
 class SummaryFrontGrowth : public testing::TestWithParam<FrontGrowth> {};
 
 TEST_P(SummaryFrontGrowth, DescribesThePointsAsAFreshOneWould) {
+    if (chart::addressSpaceLimited())
+        GTEST_SKIP() << "the address space has a limit: the summary has no room at the front";
     const FrontGrowth& g = GetParam();
     std::mt19937 random(7);
     // Colours in long runs, so that whole blocks go on with the colour before them, and loads
@@ -293,6 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Growths, SummaryFrontGrowth, testing::ValuesIn(kGrowths
 // The start-up run into long series: the points after its last place keep their place in
 // memory, and the summary of them stays as it was while the run's points take their places.
 TEST(MergeAtTheFront, LeavesThePointsAfterTheRunWhereTheyAre) {
+    if (chart::addressSpaceLimited())
+        GTEST_SKIP() << "the address space has a limit: merges move the points after the run";
     SeriesData data(3'000'000);
     std::vector<RunPoint> first(1'000'000);
     for (std::size_t i = 0; i < first.size(); ++i)

@@ -12,11 +12,19 @@
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <type_traits>
 #include <unistd.h>
 #include <utility>
 
 namespace chart {
+
+// Whether the process' address space has a limit: room reserved ahead is then address space the
+// limit takes from the values themselves.
+inline bool addressSpaceLimited() noexcept {
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+}
 
 template <class T> class PageArray {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -88,11 +96,12 @@ public:
     // Reserves address space for `limit` values in one mapping, keeping the current ones, so
     // that reserve() up to the limit does nothing more, and for at least `front` values before
     // the first, so that growFront() up to that many does not move anything either. Memory is
-    // taken only as pages are written. Where the address space is not to be had (a limit on it),
-    // the array gets no front room, or stays as it was and reserve() grows it step by step.
+    // taken only as pages are written. Under a limit on the address space the array gets no
+    // front room; where the space is not to be had, it stays as it was and reserve() grows it
+    // step by step.
     void reserveSpace(std::size_t limit, std::size_t front = 0) noexcept {
         if (front > 0 && pageSize() % sizeof(T) == 0 && frontRoom() == 0 &&
-            place(std::max(limit, capacity()), front))
+            !addressSpaceLimited() && place(std::max(limit, capacity()), front))
             return;
         if (limit > capacity())
             place(limit, 0);

@@ -194,9 +194,12 @@ void SeriesSummary::reserveLevel(PageArray<Node>& nodes, std::size_t level, std:
 void SeriesSummary::reserve(std::size_t n, std::size_t front) {
     if (n == 0)
         return;
+    if (base_ > 0 && size_ == 0 && levels_.empty() && spare_.empty() && addressSpaceLimited())
+        base_ = 0;
     if (base_ > 0 && size_ == 0 && levels_.empty() && spare_.empty()) {
-        // Room for growing at the front only where the address space of every level for all of
-        // it is to be had; otherwise the blocks start at the list's first point.
+        // Room for growing at the front only without a limit on the address space, and where
+        // that of every level for all of it is to be had; otherwise the blocks start at the
+        // list's first point.
         std::vector<PageArray<Node>> room(levelsFor(0, reach_));
         bool had = true;
         for (std::size_t level = 0; level < room.size(); ++level) {
