@@ -116,4 +116,49 @@ INSTANTIATE_TEST_SUITE_P(
                     Reservation{"nothing_given_back", 0, 70'000, 70'000}),
     [](const testing::TestParamInfo<Reservation>& info) { return std::string(info.param.name); });
 
+// Room before the first value: the array grows into it at its front while the values stay where
+// they are in memory, the room after them stays, and the pages of values no longer needed at the
+// front go back whole.
+TEST(PageArrayFront, GrowsAtItsFrontWithoutMovingItsValues) {
+    chart::PageArray<double> array;
+    array.reserveSpace(100'000, 50'000);
+    if (chart::addressSpaceLimited()) {
+        EXPECT_EQ(array.frontRoom(), 0u) << "no room ahead under a limit on the address space";
+        return;
+    }
+    ASSERT_GE(array.frontRoom(), 50'000u);
+    ASSERT_GE(array.capacity(), 100'000u);
+    const std::size_t room = array.frontRoom();
+    const std::size_t capacity = array.capacity();
+    array.prepare(1000);
+    for (std::size_t i = 0; i < 1000; ++i)
+        array[i] = static_cast<double>(i);
+    const double* first = array.data();
+
+    array.growFront(3000);
+    EXPECT_EQ(array.data(), first - 3000);
+    EXPECT_EQ(array.frontRoom(), room - 3000);
+    EXPECT_EQ(array.capacity(), capacity + 3000);
+    for (std::size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(array[3000 + i], static_cast<double>(i)) << "at " << i;
+    for (std::size_t i = 0; i < 3000; ++i)
+        array[i] = -static_cast<double>(i) - 1;
+    // Growing at the back up to the room there moves nothing either.
+    array.reserve(capacity);
+    EXPECT_EQ(array.data(), first - 3000);
+
+    // Only pages that hold nothing from 1500 on go.
+    array.discardBefore(1500);
+    const auto page = reinterpret_cast<std::uintptr_t>(array.data() + 1500) & ~std::uintptr_t{4095};
+    for (std::size_t i = 0; i < 4000; ++i) {
+        const bool given = reinterpret_cast<std::uintptr_t>(array.data() + i) < page;
+        const double written =
+            i < 3000 ? -static_cast<double>(i) - 1 : static_cast<double>(i - 3000);
+        ASSERT_EQ(array[i], given ? 0.0 : written) << "at " << i;
+    }
+    chart::PageArray<double> moved(std::move(array));
+    EXPECT_EQ(moved.data(), first - 3000);
+    EXPECT_EQ(moved.frontRoom(), room - 3000);
+}
+
 } // namespace

@@ -135,10 +135,10 @@ public:
         present_ = from;
     }
 
-    // Gives back the memory of the whole pages that hold only values before n, which are no
-    // longer needed; they read zeros from then on.
+    // Gives back the memory of the whole pages that hold only values before n (and room before
+    // the first), which are no longer needed; they read zeros from then on.
     void discardBefore(std::size_t n) noexcept {
-        const std::size_t from = pageRound(frontBytes());
+        const std::size_t from = frontBytes() / pageSize() * pageSize();
         const std::size_t to = (frontBytes() + n * sizeof(T)) / pageSize() * pageSize();
         if (to > from)
             madvise(base_ + from, to - from, MADV_DONTNEED);
