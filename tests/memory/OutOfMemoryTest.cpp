@@ -377,20 +377,24 @@ private slots:
             if (box->objectName() == QStringLiteral("SessionOpenedBox"))
                 informative = box->informativeText();
         };
-        watcher->answer = QMessageBox::Discard; // the charts hold init()'s run
+        // The limit leaves room above a window with empty charts: what init()'s run holds
+        // (the room its series reserve ahead included) is not counted in.
+        watcher->answer = QMessageBox::Discard;
+        ChartMenu::perform(ChartMenu::Action::ClearAll, chart("Chart2"));
         const std::size_t boxesBefore = watcher->boxes().size();
         const TLineSeries* soluble = chart("Chart2")->series(0);
+        QCOMPARE(soluble->count(), 0u);
         const AddressSpaceLimit limit(rlim_t(200) << 20);
         QVERIFY(form->runs().openSessionFile(file));
 
         const QStringList boxes = boxesSince(boxesBefore);
-        QCOMPARE(boxes.size(), 3); // the question, the memory, the opening
-        QCOMPARE(boxes[1], QStringLiteral("Not enough memory to make every run of the session "
+        QCOMPARE(boxes.size(), 2); // the memory, the opening
+        QCOMPARE(boxes[0], QStringLiteral("Not enough memory to make every run of the session "
                                           "again; the run that met the limit stopped there, "
                                           "keeping the points it added, and the runs after it "
                                           "were not made. Clearing a chart (right click, Clear "
                                           "chart) gives memory back."));
-        QCOMPARE(boxes[2], QStringLiteral("The session “large.ctm” is open, but not every run "
+        QCOMPARE(boxes[1], QStringLiteral("The session “large.ctm” is open, but not every run "
                                           "came out as the file says."));
         const std::vector<model::RunRecord>& made = form->runLog().records();
         QVERIFY2(!made.empty() && made.size() < 4, qPrintable(QString::number(made.size())));
