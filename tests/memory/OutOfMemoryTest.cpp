@@ -384,7 +384,7 @@ private slots:
         const std::size_t boxesBefore = watcher->boxes().size();
         const TLineSeries* soluble = chart("Chart2")->series(0);
         QCOMPARE(soluble->count(), 0u);
-        const AddressSpaceLimit limit(rlim_t(200) << 20);
+        const AddressSpaceLimit limit(rlim_t(500) << 20);
         QVERIFY(form->runs().openSessionFile(file));
 
         const QStringList boxes = boxesSince(boxesBefore);
