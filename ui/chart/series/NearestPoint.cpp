@@ -118,7 +118,10 @@ public:
         const AxisMapping::Axis& key = mapping.key();
         along_ = mapping.keyAcross() ? pos.x() : pos.y();
         direction_ = key.pixel(x[end - 1]) < key.pixel(x[begin]) ? -1 : 1;
-        blocks_ = points.summary != nullptr && points.summary->levels() > kBlockLevel;
+        // The walk counts blocks from the first point; after a merge at the list's front it
+        // scans.
+        blocks_ = points.summary != nullptr && points.summary->levels() > kBlockLevel &&
+                  points.summary->blocksFromFirst();
     }
 
     std::optional<NearPoint> find(double tolerance) {

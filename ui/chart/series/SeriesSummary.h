@@ -86,7 +86,14 @@ public:
     // whose block starts at p and ends by `end`, or -1; yBounds gives a block's lowest y below
     // +inf and highest above -inf, nothing for a block with neither.
     std::size_t levels() const noexcept { return levels_.size(); }
-    static constexpr std::size_t span(std::size_t level) { return std::size_t{1} << (kShift * (level + 1)); }
+    // Whether every block starts at a multiple of its span counted from the list's first point,
+    // as it does until the list grows at its front.
+    bool blocksFromFirst() const noexcept {
+        return levels_.empty() || base_ % span(levels_.size() - 1) == 0;
+    }
+    static constexpr std::size_t span(std::size_t level) {
+        return std::size_t{1} << (kShift * (level + 1));
+    }
     int levelAt(std::size_t p, std::size_t end) const;
     std::optional<ValueRange> yBounds(std::size_t level, std::size_t p) const {
         const Node& n = node(level, p);
