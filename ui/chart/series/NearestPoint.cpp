@@ -118,10 +118,8 @@ public:
         const AxisMapping::Axis& key = mapping.key();
         along_ = mapping.keyAcross() ? pos.x() : pos.y();
         direction_ = key.pixel(x[end - 1]) < key.pixel(x[begin]) ? -1 : 1;
-        // The walk counts blocks from the first point; after a merge at the list's front it
-        // scans.
-        blocks_ = points.summary != nullptr && points.summary->levels() > kBlockLevel &&
-                  points.summary->blocksFromFirst();
+        blocks_ = points.summary != nullptr && points.summary->levels() > kBlockLevel;
+        base_ = points.summary != nullptr ? points.summary->frontRoom() : 0;
     }
 
     std::optional<NearPoint> find(double tolerance) {
@@ -152,6 +150,19 @@ private:
         return {withSlack(std::min(best_.toPoint, cap)), withSlack(std::min(best_.toLine, cap))};
     }
 
+    // The summary's blocks are laid out from an origin `base_` positions before the list's first
+    // point (a list merged into at its front starts inside a block): the first position of the
+    // block of `span` positions that holds p, the list's first where that block begins before
+    // it, and the position after the block.
+    std::size_t blockStart(std::size_t p, std::size_t span) const {
+        const std::size_t q = (p + base_) / span * span;
+        return q > base_ ? q - base_ : 0;
+    }
+    std::size_t blockEnd(std::size_t p, std::size_t span) const {
+        return std::min((p + base_) / span * span + span - base_, points_.size());
+    }
+    bool startsBlock(std::size_t p, std::size_t span) const { return blockStart(p, span) == p; }
+
     // How far past the position along the key axis point i lies, in pixels: growing with i
     // whichever way the axis runs.
     double past(std::size_t i) const {
@@ -164,15 +175,14 @@ private:
     bool mayComeWithin(double cap) {
         if (!blocks_)
             return true;
-        const std::size_t n = points_.size();
         std::size_t count = 0;
-        for (std::size_t p = begin_ / kBlock * kBlock; p < end_;) {
+        for (std::size_t p = blockStart(begin_, kBlock); p < end_;) {
             std::size_t level = kBlockLevel;
             while (level + 1 < points_.summary->levels() &&
-                   p % SeriesSummary::span(level + 1) == 0 &&
-                   std::min(p + SeriesSummary::span(level + 1), n) <= end_)
+                   startsBlock(p, SeriesSummary::span(level + 1)) &&
+                   blockEnd(p, SeriesSummary::span(level + 1)) <= end_)
                 ++level;
-            const std::size_t to = std::min(p + SeriesSummary::span(level), n);
+            const std::size_t to = blockEnd(p, SeriesSummary::span(level));
             cover_[count++] = {level, p, to};
             p = to;
         }
@@ -197,11 +207,10 @@ private:
     // Out from the position on either side, until the next point on a side lies too far along
     // the key axis to be nearer, or to end a nearer segment.
     void sweep(double cap) {
-        const std::size_t middle = centre_ / kBlock * kBlock;
+        const std::size_t middle = blockStart(centre_, kBlock);
         std::size_t left = std::max(begin_, middle);
-        std::size_t right = std::min(end_, middle + kBlock);
-        if (!(blocks_ &&
-              tooFar(kBlockLevel, middle, std::min(middle + kBlock, points_.size()), cap)))
+        std::size_t right = std::min(end_, blockEnd(middle, kBlock));
+        if (!(blocks_ && tooFar(kBlockLevel, middle, blockEnd(middle, kBlock), cap)))
             scan(left, right, cap);
         while (right < end_ || left > begin_) {
             if (right < end_)
@@ -215,14 +224,14 @@ private:
     // too far, or else through the block of points there; the position after. A block of points
     // may reach past the end: its box still bounds the points before.
     std::size_t stepRight(std::size_t right, double cap) {
-        const std::size_t to = std::min(end_, right + kBlock);
-        if (blocks_ && right % kBlock == 0)
+        const std::size_t to = std::min(end_, blockEnd(right, kBlock));
+        if (blocks_ && startsBlock(right, kBlock))
             for (std::size_t level = points_.summary->levels() - 1; level >= kBlockLevel; --level) {
                 const std::size_t span = SeriesSummary::span(level);
-                const std::size_t blockEnd = std::min(right + span, points_.size());
-                if (right % span == 0 && (blockEnd <= end_ || level == kBlockLevel) &&
-                    tooFar(level, right, blockEnd, cap))
-                    return std::min(blockEnd, end_);
+                const std::size_t after = blockEnd(right, span);
+                if (startsBlock(right, span) && (after <= end_ || level == kBlockLevel) &&
+                    tooFar(level, right, after, cap))
+                    return std::min(after, end_);
             }
         scan(right, to, cap);
         return to;
@@ -231,13 +240,14 @@ private:
     // The same to the left of `left` (where a block ends, or the end of the points); the
     // position before.
     std::size_t stepLeft(std::size_t left, double cap) {
-        const std::size_t from = left - std::min(left - begin_, kBlock);
-        if (blocks_ && left % kBlock == 0)
+        const std::size_t from = std::max(begin_, blockStart(left - 1, kBlock));
+        if (blocks_ && startsBlock(left, kBlock))
             for (std::size_t level = points_.summary->levels() - 1; level >= kBlockLevel; --level) {
                 const std::size_t span = SeriesSummary::span(level);
-                if (left % span == 0 && (left - begin_ >= span || level == kBlockLevel) &&
-                    tooFar(level, left - span, left, cap))
-                    return std::max(left - span, begin_);
+                const std::size_t before = blockStart(left - 1, span);
+                if (startsBlock(left, span) && (before >= begin_ || level == kBlockLevel) &&
+                    tooFar(level, before, left, cap))
+                    return std::max(before, begin_);
             }
         scan(from, left, cap);
         return from;
@@ -384,6 +394,7 @@ private:
     double direction_ = 1;
     std::size_t centre_ = 0;
     bool blocks_ = false;
+    std::size_t base_ = 0;
     // The pixels of a block and the point before it, and the bounds of its points.
     std::array<QPointF, kBlock + 1> pixels_;
     std::array<double, kBlock> toPoint_;

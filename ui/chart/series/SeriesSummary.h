@@ -86,11 +86,6 @@ public:
     // whose block starts at p and ends by `end`, or -1; yBounds gives a block's lowest y below
     // +inf and highest above -inf, nothing for a block with neither.
     std::size_t levels() const noexcept { return levels_.size(); }
-    // Whether every block starts at a multiple of its span counted from the list's first point,
-    // as it does until the list grows at its front.
-    bool blocksFromFirst() const noexcept {
-        return levels_.empty() || base_ % span(levels_.size() - 1) == 0;
-    }
     static constexpr std::size_t span(std::size_t level) {
         return std::size_t{1} << (kShift * (level + 1));
     }
