@@ -4,6 +4,7 @@
 
 #include "AxisMapping.h"
 #include "SeriesData.h"
+#include "SeriesSummary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,25 @@ inline chart::AxisMapping view(double lower, double upper, int columns, bool log
         logarithmic ? chart::AxisScale::logarithmicFrom(1) : chart::AxisScale();
     return {{chart::AxisScale(), lower, upper, 0, columns, false, false},
             {values, logarithmic ? -1.0 : 0.0, logarithmic ? 3.0 : 1000.0, 300, 300, true, false}};
+}
+
+// The stretch from `from` to `limit` under `rule`, found by looking at every point: what the
+// summary's one walk over its blocks must give.
+inline chart::Stretch scannedStretch(std::span<const double> y, std::span<const TColor> colour,
+                                     std::size_t from, std::size_t limit, chart::StretchRule rule) {
+    std::size_t to = from + 1;
+    while (to < limit && rule.keeps(colour[from], y[from], colour[to], y[to]))
+        ++to;
+    chart::Stretch stretch{to, from, from};
+    double low = kInf;
+    double high = -kInf;
+    for (std::size_t i = from; i < to; ++i) {
+        if (y[i] < low)
+            low = y[i], stretch.lowest = i;
+        if (y[i] > high)
+            high = y[i], stretch.highest = i;
+    }
+    return stretch;
 }
 
 inline std::vector<RunPoint> noisy(std::size_t n, double x0, double dx, std::uint32_t seed) {

@@ -3,6 +3,7 @@
 // stretches against a scan of the merged points. A short run among the first points of a long
 // list leaves the points after it where they are.
 #include "PageArray.h"
+#include "SeriesCases.h"
 #include "SeriesData.h"
 #include "SeriesSummary.h"
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
-#include <limits>
 #include <ostream>
 #include <random>
 #include <span>
@@ -24,9 +24,11 @@ namespace {
 using chart::SeriesData;
 using model::RunPoint;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using series_cases::kColours;
+using series_cases::kInf;
+using series_cases::scannedStretch;
+
 constexpr std::size_t kRuns = 10'000;
-constexpr TColor kColours[] = {clRed, clGreen, clBlue, clYellow};
 
 // The series as a plain vector of points and the add-point rule: a point goes after every point
 // whose x is not above its own, that is after every point of its x that came before it. The
@@ -130,25 +132,11 @@ void expectSame(SeriesData& data, const Model& model, std::mt19937& random, cons
         for (const chart::StretchRule rule :
              {chart::StretchRule{false, false}, chart::StretchRule{true, false},
               chart::StretchRule{false, true}, chart::StretchRule{true, true}}) {
-            const auto& y = list.y;
-            const auto& c = list.colour;
-            std::size_t to = a + 1;
-            while (to < b && rule.keeps(c[a], y[a], c[to], y[to]))
-                ++to;
-            std::size_t lowest = a;
-            std::size_t highest = a;
-            double low = kInf;
-            double high = -kInf;
-            for (std::size_t i = a; i < to; ++i) {
-                if (y[i] < low)
-                    low = y[i], lowest = i;
-                if (y[i] > high)
-                    high = y[i], highest = i;
-            }
-            const chart::Stretch got = list.summary->stretch(y, c, a, b, rule);
-            ASSERT_EQ(got.end, to) << when << " [" << a << ", " << b << ")";
-            ASSERT_EQ(got.lowest, lowest) << when << " [" << a << ", " << b << ")";
-            ASSERT_EQ(got.highest, highest) << when << " [" << a << ", " << b << ")";
+            const chart::Stretch want = scannedStretch(list.y, list.colour, a, b, rule);
+            const chart::Stretch got = list.summary->stretch(list.y, list.colour, a, b, rule);
+            ASSERT_EQ(got.end, want.end) << when << " [" << a << ", " << b << ")";
+            ASSERT_EQ(got.lowest, want.lowest) << when << " [" << a << ", " << b << ")";
+            ASSERT_EQ(got.highest, want.highest) << when << " [" << a << ", " << b << ")";
         }
     }
 }
@@ -325,18 +313,11 @@ TEST_P(SummaryFrontGrowth, DescribesThePointsAsAFreshOneWould) {
         for (std::size_t a = 0; a < n; ++a) {
             for (const std::size_t length : {std::size_t{40}, std::size_t{700}}) {
                 const std::size_t b = std::min(n, a + length);
-                std::size_t to = a + 1;
-                while (to < b && rule.keeps(grownColour[a], grownY[a], grownColour[to], grownY[to]))
-                    ++to;
+                const chart::Stretch want = scannedStretch(grownY, grownColour, a, b, rule);
                 const chart::Stretch got = summary.stretch(grownY, grownColour, a, b, rule);
-                ASSERT_EQ(got.end, to) << "from " << a << " to " << b;
-                const auto [low, high] =
-                    std::minmax_element(grownY.begin() + static_cast<std::ptrdiff_t>(a),
-                                        grownY.begin() + static_cast<std::ptrdiff_t>(to));
-                ASSERT_EQ(got.lowest, static_cast<std::size_t>(low - grownY.begin()))
-                    << "from " << a << " to " << b;
-                ASSERT_EQ(got.highest, static_cast<std::size_t>(high - grownY.begin()))
-                    << "from " << a << " to " << b;
+                ASSERT_EQ(got.end, want.end) << "from " << a << " to " << b;
+                ASSERT_EQ(got.lowest, want.lowest) << "from " << a << " to " << b;
+                ASSERT_EQ(got.highest, want.highest) << "from " << a << " to " << b;
             }
         }
     }

@@ -224,28 +224,16 @@ TEST(SeriesSummary, ExtremesAndColourRunsOfRandomStretches) {
             for (const chart::StretchRule rule :
                  {chart::StretchRule{true, false}, chart::StretchRule{false, false},
                   chart::StretchRule{true, true}, chart::StretchRule{false, true}}) {
-                std::size_t to = a + 1;
-                while (to < b && rule.keeps(c[a], y[a], c[to], y[to]))
-                    ++to;
-                std::size_t expectLowest = a;
-                std::size_t expectHighest = a;
-                double low = kInf;
-                double high = -kInf;
-                for (std::size_t i = a; i < to; ++i) {
-                    if (y[i] < low)
-                        low = y[i], expectLowest = i;
-                    if (y[i] > high)
-                        high = y[i], expectHighest = i;
-                }
+                const chart::Stretch want = scannedStretch(y, c, a, b, rule);
                 const chart::Stretch got = summary.stretch(y, c, a, b, rule);
                 const auto where = [&] {
                     return std::string(s.name) + " [" + std::to_string(a) + ", " +
                            std::to_string(b) + ") colour " + std::to_string(rule.oneColour) +
                            " side " + std::to_string(rule.oneSide);
                 };
-                ASSERT_EQ(got.end, to) << where();
-                ASSERT_EQ(got.lowest, expectLowest) << where();
-                ASSERT_EQ(got.highest, expectHighest) << where();
+                ASSERT_EQ(got.end, want.end) << where();
+                ASSERT_EQ(got.lowest, want.lowest) << where();
+                ASSERT_EQ(got.highest, want.highest) << where();
             }
         }
     }
