@@ -1085,6 +1085,77 @@ private slots:
         QCOMPARE(plotOf(chart), interleaved);
     }
 
+    void manyLongRunsApartAreTheirPicksDrawnInOrder_data() {
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        QTest::newRow("forty runs") << std::vector<std::uint64_t>{} << std::vector<std::uint64_t>{};
+        QTest::newRow("forty runs, two hidden")
+            << std::vector<std::uint64_t>{3, 27} << std::vector<std::uint64_t>{};
+        QTest::newRow("forty runs, three selected")
+            << std::vector<std::uint64_t>{} << std::vector<std::uint64_t>{2, 20, 39};
+    }
+
+    // Enough long runs apart that the chart draws them on several threads: the plot is still
+    // each run's picks drawn one after another, the faded ones first, by a plain painter.
+    void manyLongRunsApartAreTheirPicksDrawnInOrder() {
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(0, 6);
+        std::vector<std::vector<model::RunPoint>> runs(40);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            for (std::size_t k = 0; k < 2000; ++k)
+                runs[r].push_back(
+                    {static_cast<double>(k + 1),
+                     (20 + static_cast<double>(r)) * std::exp(-static_cast<double>(k) / 900.0) +
+                         noise(random)});
+        // Every fifth run changes colour halfway, so that some lines are drawn in stretches.
+        const auto colourOf = [](std::size_t r, std::size_t k) {
+            return r % 5 == 0 && k >= 1000 ? clGreen : clRed;
+        };
+        TChart chart;
+        fillRuns(*new TLineSeries(&chart, "Series1", clRed), runs, colourOf);
+        chart.setRunsApart(true);
+        chart.setHiddenRuns(hidden);
+        chart.setSelectedRuns(selected);
+        const QImage apart = plotOf(chart);
+        const auto drawn = chart.plottable(0).drawnRuns();
+        QCOMPARE(drawn.size(), runs.size() - hidden.size());
+
+        TChart blank;
+        fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
+        std::vector<std::uint64_t> all;
+        for (std::size_t r = 1; r <= runs.size(); ++r)
+            all.push_back(r);
+        blank.setHiddenRuns(all);
+        plotOf(blank);
+        QCOMPARE(blank.axisRect()->rect(), chart.axisRect()->rect());
+        QImage expected = blank.grab().toImage();
+        const QColor background = chart.style().background();
+        const auto drawRun = [&](const chart::SeriesPlottable::DrawnRun& run, bool faded) {
+            std::vector<model::RunPoint> points;
+            for (const auto& [x, y, colour] : run.points)
+                points.push_back({x, y});
+            drawRunByHand(expected, chart, points, [&](std::size_t k) {
+                const QColor c = chart::ChartStyle::runShade(
+                    chart::ChartStyle::toQColor(std::get<2>(run.points[k])), run.number);
+                return faded ? chart::ChartStyle::faded(c, background) : c;
+            });
+        };
+        const auto standsOut = [&](std::uint64_t number) {
+            return std::find(selected.begin(), selected.end(), number) != selected.end();
+        };
+        if (!selected.empty())
+            for (const auto& run : drawn)
+                if (!standsOut(run.number))
+                    drawRun(run, true);
+        for (const auto& run : drawn)
+            if (selected.empty() || standsOut(run.number))
+                drawRun(run, false);
+        QCOMPARE(apart.convertToFormat(QImage::Format_RGB32),
+                 plotArea(expected, chart).convertToFormat(QImage::Format_RGB32));
+    }
+
     void appendingDrawsAsTheFinalPointsAfresh_data() {
         QTest::addColumn<std::vector<std::vector<model::RunPoint>>>("runs");
         // Points that come later, each block after the last point, with the run that adds it.

@@ -3,11 +3,13 @@
 #include "AxisMappingOf.h"
 #include "ChartStyle.h"
 #include "NearestPoint.h"
+#include "OrderedLayers.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace chart {
@@ -327,36 +329,65 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
     gather();
+    if (scratch_.empty())
+        scratch_.resize(ordered_layers::maxGroups());
+    Scratch& scratch = scratch_.front();
     // A selection of hidden runs only fades nothing: none of them is there to stand out.
     const bool fade = std::any_of(emphasis_.begin(), emphasis_.end(),
                                   [this](std::uint64_t run) { return !isHidden(run); });
     if (apart_) {
         if (listRun_) {
-            drawLine(painter, vertices(mapping), mapping, fade && !standsOut(*listRun_), *listRun_);
+            drawLine(painter, vertices(mapping), mapping, fade && !standsOut(*listRun_), scratch,
+                     *listRun_);
             return;
         }
         // While some stand out, the other runs first, faded, then those standing out over them.
+        order_.clear();
         if (fade)
             for (const std::unique_ptr<RunLine>& run : runLines_)
                 if (!standsOut(run->number))
-                    drawRun(painter, *run, mapping, true, true);
+                    order_.push_back({run.get(), true});
         for (const std::unique_ptr<RunLine>& run : runLines_)
             if (!fade || standsOut(run->number))
-                drawRun(painter, *run, mapping, false, true);
+                order_.push_back({run.get(), false});
+        drawRuns(painter, mapping);
         return;
     }
     if (shownLine_) {
         if (!shownLine_->y.empty())
-            drawRun(painter, *shownLine_, mapping, fade, false);
+            drawRun(painter, *shownLine_, mapping, fade, false, scratch);
     } else {
-        drawLine(painter, vertices(mapping), mapping, fade);
+        drawLine(painter, vertices(mapping), mapping, fade, scratch);
     }
     for (const std::unique_ptr<RunLine>& run : runLines_)
-        drawRun(painter, *run, mapping, false, false);
+        drawRun(painter, *run, mapping, false, false, scratch);
 }
 
-void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping,
-                              bool faded, bool shaded) {
+void SeriesPlottable::drawRuns(QPainter* painter, const AxisMapping& mapping) {
+    // A line costs about its points, but no more than the few a column keeps.
+    const std::size_t most = 4 * static_cast<std::size_t>(std::max(1, mapping.columns()));
+    weights_.clear();
+    for (const Drawn& d : order_)
+        weights_.push_back(std::min(d.line->y.size(), most));
+    const auto one = [this, &mapping](QPainter* p, std::size_t item, std::size_t group,
+                                      TileMarks* marks) {
+        Scratch& scratch = scratch_[group];
+        scratch.marks = marks;
+        drawRun(p, *order_[item].line, mapping, order_[item].faded, true, scratch);
+        scratch.marks = nullptr;
+    };
+    // Below this much, waking the threads costs more than they save.
+    constexpr std::size_t kThreadedWork = 16384;
+    const int pen = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
+    if (std::accumulate(weights_.begin(), weights_.end(), std::size_t{0}) >= kThreadedWork &&
+        ordered_layers::paint(painter, weights_, pen, one))
+        return;
+    for (std::size_t item = 0; item < order_.size(); ++item)
+        one(painter, item, 0, nullptr);
+}
+
+void SeriesPlottable::drawRun(QPainter* painter, RunLine& run, const AxisMapping& mapping,
+                              bool faded, bool shaded, Scratch& scratch) {
     const SeriesPoints points{std::span(run.x->data(), run.y.size()), run.y, run.colour,
                               &run.summary};
     const LineMade now{run.y.size(), mapping.key(), mapping.value().scale().logarithmic()};
@@ -372,22 +403,24 @@ void SeriesPlottable::drawRun(QCPPainter* painter, RunLine& run, const AxisMappi
             run.vertices.push_back({(*run.x)[i], run.y[i], run.colour[i]});
     }
     run.made = now;
-    drawLine(painter, run.vertices, mapping, faded, shaded ? run.number : 0);
+    drawLine(painter, run.vertices, mapping, faded, scratch, shaded ? run.number : 0);
 }
 
-void SeriesPlottable::drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
-                               const AxisMapping& mapping, bool faded, std::uint64_t shadeOf) {
+void SeriesPlottable::drawLine(QPainter* painter, const std::vector<Vertex>& points,
+                               const AxisMapping& mapping, bool faded, Scratch& scratch,
+                               std::uint64_t shadeOf) {
     const QRectF clip = QRectF(clipRect()).adjusted(-2, -2, 2, 2);
     // One logical pixel, in whole device pixels.
     const int width = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
     // Every vertex is the end of one segment and the start of the next: its pixel is worked out
     // once, and the line is gathered in storage kept from frame to frame.
     const std::size_t n = points.size();
-    pixels_.resize(n);
+    std::vector<QPointF>& pixels = scratch.pixels;
+    pixels.resize(n);
     mapping.pixels(
         n, [&points](std::size_t t) { return points[t].x; },
-        [&points](std::size_t t) { return points[t].y; }, pixels_.data());
-    std::vector<QPointF>& line = line_;
+        [&points](std::size_t t) { return points[t].y; }, pixels.data());
+    std::vector<QPointF>& line = scratch.line;
     line.clear();
     TColor lineColour = 0;
     auto flush = [&] {
@@ -400,18 +433,20 @@ void SeriesPlottable::drawLine(QCPPainter* painter, const std::vector<Vertex>& p
         }
         line.clear();
     };
-    bool fromFinite = n > 0 && finite(pixels_[0]);
+    bool fromFinite = n > 0 && finite(pixels[0]);
     for (std::size_t t = 1; t < n; ++t) {
-        const QPointF& to = pixels_[t];
+        const QPointF& to = pixels[t];
         const bool toFinite = finite(to);
         const auto drawn =
-            fromFinite && toFinite ? clipSegment(clip, pixels_[t - 1], to) : std::nullopt;
+            fromFinite && toFinite ? clipSegment(clip, pixels[t - 1], to) : std::nullopt;
         fromFinite = toFinite;
         if (!drawn) {
             flush();
             continue;
         }
         const auto& [a, b] = *drawn;
+        if (scratch.marks)
+            scratch.marks->mark(a, b);
         const TColor c = points[t].colour;
         if (!line.empty() && (c != lineColour || !same(line.back(), a)))
             flush();

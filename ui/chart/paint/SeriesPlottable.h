@@ -3,7 +3,8 @@
 // mapped to pixels through the axes' scales. While some runs stand out, the polyline is drawn
 // faded and each of those runs' points as a polyline of their own over it. Runs apart, each run is
 // a polyline of its own in a lightness of its own; hidden runs' points are left out of the drawing.
-// Such lines are copies of the runs' points, made once and then only extended by points appended.
+// Such lines are copies of the runs' points, made once and then only extended by points appended;
+// many are reduced and drawn on several threads at once, to the same pixels.
 #pragma once
 
 #include "AxisMapping.h"
@@ -11,6 +12,7 @@
 #include "FrameInputs.h"
 #include "SeriesData.h"
 #include "SeriesSummary.h"
+#include "TileMarks.h"
 
 #include <QColor>
 #include <cstdint>
@@ -139,10 +141,25 @@ private:
     void summarise(RunLine& line);
     bool isHidden(std::uint64_t run) const;
     bool standsOut(std::uint64_t run) const;
-    void drawRun(QCPPainter* painter, RunLine& run, const AxisMapping& mapping, bool faded,
-                 bool shaded);
-    void drawLine(QCPPainter* painter, const std::vector<Vertex>& points,
-                  const AxisMapping& mapping, bool faded, std::uint64_t shadeOf = 0);
+    // What drawing a line works in: kept from frame to frame, one for each thread that draws.
+    struct Scratch {
+        std::vector<QPointF> pixels;
+        std::vector<QPointF> line;
+        // Where the line is drawn into a layer, the layer's marks of what was drawn on.
+        TileMarks* marks = nullptr;
+    };
+    // The lines of one frame with runs apart, in the order they are drawn, with whether each is
+    // faded.
+    struct Drawn {
+        RunLine* line;
+        bool faded;
+    };
+    // Draws order_, on several threads where the painter allows it.
+    void drawRuns(QPainter* painter, const AxisMapping& mapping);
+    void drawRun(QPainter* painter, RunLine& run, const AxisMapping& mapping, bool faded,
+                 bool shaded, Scratch& scratch);
+    void drawLine(QPainter* painter, const std::vector<Vertex>& points, const AxisMapping& mapping,
+                  bool faded, Scratch& scratch, std::uint64_t shadeOf = 0);
 
     const SeriesData& data_;
     const FrameInputs& frame_;
@@ -168,8 +185,9 @@ private:
     std::vector<Route> nearRoutes_;
     std::map<std::uint64_t, Route> farRoutes_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
-    std::vector<QPointF> pixels_;
-    std::vector<QPointF> line_;
+    std::vector<Scratch> scratch_;
+    std::vector<Drawn> order_;
+    std::vector<std::size_t> weights_;
 };
 
 } // namespace chart
