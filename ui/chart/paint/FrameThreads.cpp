@@ -47,16 +47,31 @@ FrameThreads& FrameThreads::shared() {
 }
 
 FrameThreads::FrameThreads(std::size_t threads) {
-    threads_.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { serve(); });
+    // Drawing needs little stack; the default of several MiB a thread would take that much of
+    // an address-space limit from the points.
+    constexpr uint kStack = 1024 * 1024;
+    try {
+        threads_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) {
+            std::unique_ptr<QThread> thread(QThread::create([this] { serve(); }));
+            thread->setObjectName(QStringLiteral("chart frame"));
+            thread->setStackSize(kStack);
+            thread->start();
+            if (!thread->isRunning())
+                break;
+            threads_.push_back(std::move(thread));
+        }
+    } catch (const std::bad_alloc&) {
+        // The threads there are share the work.
+    }
 }
 
 FrameThreads::~FrameThreads() {
     stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
-    threads_.clear();
+    for (const std::unique_ptr<QThread>& thread : threads_)
+        thread->wait();
 }
 
 void FrameThreads::serve() {

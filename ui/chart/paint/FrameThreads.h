@@ -3,12 +3,13 @@
 // moment before they sleep, and a job starts on all of them within microseconds.
 #pragma once
 
+#include <QThread>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace chart {
@@ -18,6 +19,8 @@ public:
     // The program's threads for frames, made at first use.
     static FrameThreads& shared();
 
+    // Starts up to `threads` threads; fewer where the system refuses more (an address-space
+    // limit, a limit on threads).
     explicit FrameThreads(std::size_t threads);
     ~FrameThreads();
     FrameThreads(const FrameThreads&) = delete;
@@ -47,7 +50,7 @@ private:
     std::atomic<std::size_t> done_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> stop_{false};
-    std::vector<std::jthread> threads_;
+    std::vector<std::unique_ptr<QThread>> threads_;
 };
 
 } // namespace chart

@@ -196,6 +196,7 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         own.setBrush(brush);
         for (std::size_t item = starts[group]; item < starts[group + 1]; ++item)
             draw(&own, item, group, &marks);
+        marks.flush();
     });
 
     // Each pixel of a tile any layer drew on, as the last of them left it, in bands of tile

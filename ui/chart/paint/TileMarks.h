@@ -22,21 +22,34 @@ public:
     // Unmarks every tile and keeps the rest.
     void clear();
 
-    // Marks the tiles under the box of a segment from a to b.
+    // Marks the tiles under the box of a segment from a to b; consecutive short segments are
+    // gathered into one box first, which flush() marks if it has not been yet.
     void mark(const QPointF& a, const QPointF& b) {
-        const double x0 = std::min(a.x(), b.x()) * sx_ + dx_ - margin_;
-        const double x1 = std::max(a.x(), b.x()) * sx_ + dx_ + margin_;
-        const double y0 = std::min(a.y(), b.y()) * sy_ + dy_ - margin_;
-        const double y1 = std::max(a.y(), b.y()) * sy_ + dy_ + margin_;
-        if (!(x1 >= 0 && y1 >= 0 && x0 < width_ && y0 < height_))
-            return;
-        const int c0 = tile(x0, columns_);
-        const int c1 = tile(x1, columns_);
-        const int r1 = tile(y1, rows_);
-        for (int r = tile(y0, rows_); r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                tiles_[static_cast<std::size_t>(r * columns_ + c)] = 1;
+        const double x0 = std::min(a.x(), b.x());
+        const double x1 = std::max(a.x(), b.x());
+        const double y0 = std::min(a.y(), b.y());
+        const double y1 = std::max(a.y(), b.y());
+        if (pending_) {
+            const double gx0 = std::min(x0, box_[0]);
+            const double gx1 = std::max(x1, box_[1]);
+            const double gy0 = std::min(y0, box_[2]);
+            const double gy1 = std::max(y1, box_[3]);
+            if (gx1 - gx0 <= gather_ && gy1 - gy0 <= gather_) {
+                box_[0] = gx0;
+                box_[1] = gx1;
+                box_[2] = gy0;
+                box_[3] = gy1;
+                return;
+            }
+            flush();
+        }
+        box_[0] = x0;
+        box_[1] = x1;
+        box_[2] = y0;
+        box_[3] = y1;
+        pending_ = true;
     }
+    void flush();
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
@@ -46,8 +59,12 @@ public:
 
 private:
     static int tile(double pixel, int count) {
-        const int t = pixel <= 0 ? 0 : static_cast<int>(pixel) / kTile;
-        return t < count ? t : count - 1;
+        // Far-off boxes end at the first or last tile; a NaN at the first.
+        if (!(pixel > 0))
+            return 0;
+        if (pixel >= static_cast<double>(count) * kTile)
+            return count - 1;
+        return static_cast<int>(pixel) / kTile;
     }
 
     std::vector<std::uint8_t> tiles_;
@@ -60,6 +77,11 @@ private:
     double dx_ = 0;
     double dy_ = 0;
     double margin_ = 0;
+    // The box gathered and not yet marked, as x0, x1, y0, y1 in the points' units, and how far
+    // it may grow: half a tile.
+    double box_[4] = {0, 0, 0, 0};
+    bool pending_ = false;
+    double gather_ = 0;
 };
 
 } // namespace chart
