@@ -8,9 +8,14 @@
 #include <QPixmap>
 #include <QTest>
 #include <atomic>
+#include <fstream>
+#include <latch>
 #include <random>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -109,6 +114,41 @@ private slots:
         ran = 0;
         pool.run(10, [&](std::size_t) { ran.fetch_add(1); });
         QCOMPARE(ran.load(), 10);
+    }
+
+    // Under an address-space limit, the frame's threads leave the limit to the program's own
+    // memory: each thread that allocates would reserve an allocator arena of 64 MiB.
+    void threadsLeaveAnAddressSpaceLimitToThePoints() {
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        QVERIFY(pages > 0);
+        const std::size_t used = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        constexpr std::size_t kMiB = 1024 * 1024;
+        rlimit limited = saved;
+        limited.rlim_cur = used + 400 * kMiB;
+        QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+        bool allocated = false;
+        {
+            chart::FrameThreads pool(chart::FrameThreads::wanted());
+            // Every thread at once, so that each allocates as a thread of its own.
+            std::latch together(static_cast<std::ptrdiff_t>(pool.count()));
+            pool.run(pool.count(), [&](std::size_t) {
+                together.arrive_and_wait();
+                std::vector<char> scratch(4096, 1);
+                QVERIFY(scratch.back() == 1);
+            });
+            // Room such as a series reserves for its points.
+            void* room = mmap(nullptr, 300 * kMiB, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            allocated = room != MAP_FAILED;
+            if (allocated)
+                munmap(room, 300 * kMiB);
+        }
+        setrlimit(RLIMIT_AS, &saved);
+        QVERIFY(allocated);
     }
 
     void layersGiveThePixelsOfDrawingInOrder_data() {

@@ -1,5 +1,7 @@
 #include "FrameThreads.h"
 
+#include "PageArray.h"
+
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -41,9 +43,17 @@ constexpr std::uint64_t kItemMask = (std::uint64_t{1} << kItemBits) - 1;
 } // namespace
 
 FrameThreads& FrameThreads::shared() {
-    static FrameThreads threads(
-        static_cast<std::size_t>(std::max(1, QThread::idealThreadCount() - 1)));
+    static FrameThreads threads(wanted());
     return threads;
+}
+
+std::size_t FrameThreads::wanted() {
+    // Each thread that allocates gets an allocator arena of its own, with 64 MiB of address
+    // space reserved for it: under a limit, 14 threads would take most of a gigabyte from the
+    // points.
+    if (addressSpaceLimited())
+        return 0;
+    return static_cast<std::size_t>(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 FrameThreads::FrameThreads(std::size_t threads) {

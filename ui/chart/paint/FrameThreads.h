@@ -16,8 +16,11 @@ namespace chart {
 
 class FrameThreads {
 public:
-    // The program's threads for frames, made at first use.
+    // The program's threads for frames, made at first use, as many as wanted() then.
     static FrameThreads& shared();
+    // Threads for frames besides the caller: one fewer than the cores, and none under an
+    // address-space limit, where each thread's allocator would reserve 64 MiB of it.
+    static std::size_t wanted();
 
     // Starts up to `threads` threads; fewer where the system refuses more (an address-space
     // limit, a limit on threads).
