@@ -199,36 +199,41 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         marks.flush();
     });
 
-    // Each pixel of a tile any layer drew on, as the last of them left it, in bands of tile
-    // rows, one band a thread.
+    // Each pixel of a tile any layer drew on, as the last of them left it, in bands of rows,
+    // one band a thread.
     const TileMarks& grid = layers[0].marks;
+    std::vector<std::uint8_t> marked(static_cast<std::size_t>(grid.columns() * grid.rows()));
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.columns(); ++c)
+            for (std::size_t g = 0; g < layered && !marked[std::size_t(r * grid.columns() + c)];
+                 ++g)
+                marked[std::size_t(r * grid.columns() + c)] = layers[g].marks.marked(c, r);
     const auto anyMarked = [&](int c, int r) {
-        for (std::size_t g = 0; g < layered; ++g)
-            if (layers[g].marks.marked(c, r))
-                return true;
-        return false;
+        return marked[static_cast<std::size_t>(r * grid.columns() + c)] != 0;
     };
-    const std::size_t bands = std::min<std::size_t>(maxGroups(), std::size_t(grid.rows()));
+    const std::size_t bands = std::min<std::size_t>(maxGroups(), std::size_t(size.height()));
     forEach(bands, [&](std::size_t band) {
-        const auto rows = static_cast<std::size_t>(grid.rows());
-        const int top = static_cast<int>(band * rows / bands);
-        const int end = static_cast<int>((band + 1) * rows / bands);
-        for (int r = top; r < end; ++r)
+        const auto height = static_cast<std::size_t>(size.height());
+        const int top = static_cast<int>(band * height / bands);
+        const int end = static_cast<int>((band + 1) * height / bands);
+        for (int y = top; y < end; ++y) {
+            const int r = y / TileMarks::kTile;
+            std::uint32_t* __restrict out = row(layered, y);
             for (int c = 0; c < grid.columns(); ++c) {
                 if (!anyMarked(c, r))
                     continue;
-                forTile(c, r, [&](int y, int x, int stop) {
-                    std::uint32_t* __restrict out = row(layered, y);
-                    std::memset(out + x, 0, 4 * static_cast<std::size_t>(stop - x));
-                    for (std::size_t g = 0; g < layered; ++g) {
-                        if (!layers[g].marks.marked(c, r))
-                            continue;
-                        const std::uint32_t* __restrict in = row(g, y);
-                        for (int i = x; i < stop; ++i)
-                            out[i] = (in[i] >> 24) != 0 ? in[i] : out[i];
-                    }
-                });
+                const int x = c * TileMarks::kTile;
+                const int stop = std::min(size.width(), x + TileMarks::kTile);
+                std::memset(out + x, 0, 4 * static_cast<std::size_t>(stop - x));
+                for (std::size_t g = 0; g < layered; ++g) {
+                    if (!layers[g].marks.marked(c, r))
+                        continue;
+                    const std::uint32_t* __restrict in = row(g, y);
+                    for (int i = x; i < stop; ++i)
+                        out[i] = (in[i] >> 24) != 0 ? in[i] : out[i];
+                }
             }
+        }
     });
     painter->save();
     painter->resetTransform();
