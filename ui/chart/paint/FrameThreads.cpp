@@ -5,6 +5,10 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 
 namespace chart {
 
@@ -57,21 +61,11 @@ std::size_t FrameThreads::wanted() {
 }
 
 FrameThreads::FrameThreads(std::size_t threads) {
-    // Drawing needs little stack; the default of several MiB a thread would take that much of
-    // an address-space limit from the points.
-    constexpr uint kStack = 1024 * 1024;
     try {
         threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) {
-            std::unique_ptr<QThread> thread(QThread::create([this] { serve(); }));
-            thread->setObjectName(QStringLiteral("chart frame"));
-            thread->setStackSize(kStack);
-            thread->start();
-            if (!thread->isRunning())
-                break;
-            threads_.push_back(std::move(thread));
-        }
-    } catch (const std::bad_alloc&) {
+        for (std::size_t i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { serve(); });
+    } catch (const std::exception&) {
         // The threads there are share the work.
     }
 }
@@ -80,11 +74,13 @@ FrameThreads::~FrameThreads() {
     stop_.store(true, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
-    for (const std::unique_ptr<QThread>& thread : threads_)
-        thread->wait();
+    threads_.clear();
 }
 
 void FrameThreads::serve() {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), "chart frame");
+#endif
     std::uint64_t seen = 0;
     for (;;) {
         seen = waitChange(generation_, seen);

@@ -3,13 +3,12 @@
 // moment before they sleep, and a job starts on all of them within microseconds.
 #pragma once
 
-#include <QThread>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <thread>
 #include <vector>
 
 namespace chart {
@@ -22,8 +21,7 @@ public:
     // address-space limit, where each thread's allocator would reserve 64 MiB of it.
     static std::size_t wanted();
 
-    // Starts up to `threads` threads; fewer where the system refuses more (an address-space
-    // limit, a limit on threads).
+    // Starts up to `threads` threads; fewer where the system refuses more (a limit on threads).
     explicit FrameThreads(std::size_t threads);
     ~FrameThreads();
     FrameThreads(const FrameThreads&) = delete;
@@ -53,7 +51,9 @@ private:
     std::atomic<std::size_t> done_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> stop_{false};
-    std::vector<std::unique_ptr<QThread>> threads_;
+    // Plain threads: a QThread would open an event dispatcher, with its descriptor, that these
+    // never use.
+    std::vector<std::jthread> threads_;
 };
 
 } // namespace chart
