@@ -96,6 +96,18 @@ void drawRunByHand(QImage& image, const TChart& chart, const std::vector<model::
     flush();
 }
 
+// A block of points that comes later, from the run of this number, and what the chart does
+// then: a frame, or nothing until the next block, before which the series merges the points
+// that wait if `settle` (as an export makes it do).
+struct LaterBlock {
+    std::uint64_t run;
+    std::vector<model::RunPoint> points;
+    bool frame = true;
+    bool settle = false;
+    // The series cleared before the block.
+    bool clearFirst = false;
+};
+
 void drag(QWidget* widget, Qt::MouseButton button, QPoint from, QPoint to) {
     QTest::mousePress(widget, button, Qt::NoModifier, from);
     QTest::mouseMove(widget, (from + to) / 2);
@@ -1260,6 +1272,164 @@ private slots:
         QCOMPARE(frames.back(), expected);
         // The points that came changed the picture.
         QVERIFY(frames.back() != frames.front());
+    }
+
+    void mergingDrawsAsTheFinalPointsAfresh_data() {
+        using Blocks = std::vector<LaterBlock>;
+        using Numbers = std::vector<std::uint64_t>;
+        QTest::addColumn<Blocks>("later");
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<Numbers>("hidden");
+        QTest::addColumn<Numbers>("selected");
+        // The view zoomed to where all points lie, so that the columns stay while points come.
+        QTest::addColumn<bool>("zoomed");
+        // How many of the frames gather the run lines from every point; the others take in only
+        // the points that came.
+        QTest::addColumn<int>("afresh");
+        // Every run of the chart from step 1, so that a new run lands among their points, waits
+        // and is merged in at the next frame; its last block may come after every point.
+        const Blocks fourth{{4, {{1, 9}, {2, 6}}}, {4, {{3, 5}, {4, 3.5}}}, {4, {{5, 2}}}};
+        const Blocks past{{4, {{1, 9}, {2, 6}}},
+                          {4, {{3, 5}, {4, 4.5}, {5, 3}, {6, 2}}},
+                          {4, {{7, 1}, {8, 0.5}}}};
+        const Blocks mergedThenPast{{4, {{1, 9}, {2, 6}}},
+                                    {4, {{3, 5}, {4, 4.5}, {5, 3}, {6, 2}}, false, true},
+                                    {4, {{7, 1}, {8, 0.5}}}};
+        const Blocks clearedBetween{
+            {4, {{1, 9}, {2, 6}}},
+            {1, {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}}, true, false, true},
+            {2, {{1, 9}, {2, 6}}},
+            {2, {{3, 5}, {4, 3}}},
+            {3, {{1, 3}, {2, 2.5}}}};
+        const Blocks twoMerges{{4, {{1, 9}, {2, 6}}},
+                               {4, {{3, 5}}, false, true},
+                               {4, {{4, 3.5}}},
+                               {5, {{1, 1}, {2, 1.5}}}};
+        const Blocks twoRunsMerging{
+            {4, {{1, 9}, {2, 6}}, false}, {5, {{1, 1}, {2, 1.5}}}, {5, {{3, 2}}}};
+        const Blocks cameBack{{4, {{1, 9}, {2, 6}}}, {2, {{0.6, 7}, {0.8, 6.5}}}};
+        const Blocks onItsLastStep{{4, {{1, 9}, {2, 6}}}, {4, {{2, 4}, {3, 5}}}};
+        const Blocks afterTheShown{{4, {{4.5, 3}, {5, 2.5}}}};
+        const Blocks twoRunsWaitingAsOne{{4, {{1, 9}, {2, 6}}, false}, {5, {{3, 1}, {4, 1.5}}}};
+        for (const bool zoomed : {false, true}) {
+            const std::string view = zoomed ? ", zoomed" : "";
+            const auto row = [&view](const char* name) -> QTestData& {
+                return QTest::newRow((name + view).c_str());
+            };
+            row("apart: a fourth run merges block by block")
+                << fourth << true << Numbers{} << Numbers{} << zoomed << 0;
+            row("apart: a fourth run goes past the others' steps")
+                << past << true << Numbers{} << Numbers{} << zoomed << 0;
+            row("apart: merged before the frame, then past the others' steps")
+                << mergedThenPast << true << Numbers{} << Numbers{} << zoomed << 0;
+            row("apart: a hidden run merges")
+                << fourth << true << Numbers{4} << Numbers{} << zoomed << 0;
+            row("apart: a selected run merges")
+                << past << true << Numbers{} << Numbers{4} << zoomed << 0;
+            row("apart: a run merges while another is selected")
+                << fourth << true << Numbers{} << Numbers{2} << zoomed << 0;
+            // The frame with the second run after the clear draws the lines for the first time.
+            row("apart: cleared, then runs again")
+                << clearedBetween << true << Numbers{} << Numbers{} << zoomed << 1;
+            row("apart: two merges between frames")
+                << twoMerges << true << Numbers{} << Numbers{} << zoomed << 1;
+            row("apart: two runs merge between frames")
+                << twoRunsMerging << true << Numbers{} << Numbers{} << zoomed << 1;
+            row("apart: two runs' points wait as one")
+                << twoRunsWaitingAsOne << true << Numbers{} << Numbers{} << zoomed << 1;
+            // The run's own line has points after the merged ones.
+            row("apart: a run comes back before its own points")
+                << cameBack << true << Numbers{} << Numbers{} << zoomed << 1;
+            // The run's own line ends on the merged points' first step, where the merged points
+            // come after it.
+            row("apart: a run's next block starts on its last step")
+                << onItsLastStep << true << Numbers{} << Numbers{} << zoomed << 1;
+            row("one line: a selected run merges")
+                << past << false << Numbers{} << Numbers{4} << zoomed << 0;
+            row("one line: a hidden run merges")
+                << fourth << false << Numbers{4} << Numbers{} << zoomed << 0;
+            // The line of the runs shown takes the merged points in its middle.
+            row("one line: a run merges while another is hidden")
+                << fourth << false << Numbers{2} << Numbers{} << zoomed << 2;
+            row("one line: a run merges after every point shown")
+                << afterTheShown << false << Numbers{1, 3} << Numbers{} << zoomed << 0;
+        }
+    }
+
+    // Runs that land among the points of those before them, merged in frame by frame, draw
+    // every frame as a chart that holds the points so far from the start; the run lines take in
+    // only the points merged unless other changes came between the frames.
+    void mergingDrawsAsTheFinalPointsAfresh() {
+        QFETCH(std::vector<LaterBlock>, later);
+        QFETCH(bool, apart);
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        QFETCH(bool, zoomed);
+        QFETCH(int, afresh);
+        const std::vector<std::vector<model::RunPoint>> runs{
+            {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}},
+            {{1, 9}, {2, 6}, {3, 5}, {4, 3}},
+            {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}, {5, 6}}};
+        const auto colourOf = [](std::size_t r, std::size_t k) {
+            return r == 2 && k >= 2 ? clYellow : r == 1 ? clGreen : clRed;
+        };
+        const auto addLater = [&](TLineSeries& series, std::size_t b) {
+            if (later[b].clearFirst)
+                series.clear();
+            series.startRun(later[b].run);
+            series.addPoints(later[b].points, b % 2 == 0 ? clBlue : clYellow);
+        };
+        const auto set = [&](TChart& chart) {
+            chart.setRunsApart(apart);
+            chart.setHiddenRuns(hidden);
+            chart.setSelectedRuns(selected);
+            if (zoomed) {
+                chart.resize(320, 220);
+                QWheelEvent wheel(QPointF(160, 110), chart.mapToGlobal(QPointF(160, 110)), QPoint(),
+                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                  false);
+                QCoreApplication::sendEvent(&chart, &wheel);
+                QVERIFY(!chart.isAutoRange());
+                chart.xAxis->setRange(0.5, 10.5);
+                chart.yAxis->setRange(0, 10.5);
+            }
+        };
+
+        TChart growing;
+        auto* series = new TLineSeries(&growing, "Series1", clRed);
+        fillRuns(*series, runs, colourOf);
+        set(growing);
+        plotOf(growing);
+        const std::size_t gathered = growing.plottable(0).fullGathers();
+        for (std::size_t b = 0; b < later.size(); ++b) {
+            addLater(*series, b);
+            if (later[b].settle)
+                series->settle();
+            if (!later[b].frame && b + 1 < later.size())
+                continue;
+            const QImage frame = plotOf(growing);
+
+            TChart afterwards;
+            auto* whole = new TLineSeries(&afterwards, "Series1", clRed);
+            fillRuns(*whole, runs, colourOf);
+            for (std::size_t a = 0; a <= b; ++a)
+                addLater(*whole, a);
+            set(afterwards);
+            const QImage expected = plotOf(afterwards);
+            QCOMPARE(afterwards.axisRect()->rect(), growing.axisRect()->rect());
+            QVERIFY2(frame == expected, qPrintable(QStringLiteral("after block %1").arg(b)));
+            // The very points drawn, not only their pixels.
+            const auto drawn = growing.plottable(0).drawnRuns();
+            const auto drawnAfresh = afterwards.plottable(0).drawnRuns();
+            QCOMPARE(drawn.size(), drawnAfresh.size());
+            for (std::size_t r = 0; r < drawn.size(); ++r) {
+                QCOMPARE(drawn[r].number, drawnAfresh[r].number);
+                QVERIFY2(drawn[r].points == drawnAfresh[r].points,
+                         qPrintable(
+                             QStringLiteral("run %1 after block %2").arg(drawn[r].number).arg(b)));
+            }
+        }
+        QCOMPARE(static_cast<int>(growing.plottable(0).fullGathers() - gathered), afresh);
     }
 
     void hiddenRunsAreLeftOutOfTheLine_data() {

@@ -276,12 +276,15 @@ void SeriesPlottable::gather() {
     const std::optional<std::uint64_t> only = apart_ ? onlyRun() : std::nullopt;
     // The one line through all points needs no lines of runs.
     const bool plain = !apart_ && hidden_.empty() && emphasis_.empty();
-    const bool appended = gathered_ && gathered_->rewriteRevision == now.rewriteRevision &&
-                          now.size >= gathered_->size && !listRun_ && !only && !plain;
+    const bool kept = gathered_ && !listRun_ && !only && !plain;
+    const bool appended =
+        kept && gathered_->rewriteRevision == now.rewriteRevision && now.size >= gathered_->size;
+    const std::size_t lines = runLines_.size();
     if (appended) {
         // Only points after those gathered came: they go to the ends of their lines.
-        const std::size_t lines = runLines_.size();
         route(gathered_->size, now.size, false);
+    }
+    if (appended || (kept && takeMerged(now))) {
         if (runLines_.size() > lines)
             std::sort(runLines_.begin(), runLines_.end(),
                       [](const auto& a, const auto& b) { return a->number < b->number; });
@@ -297,6 +300,7 @@ void SeriesPlottable::gather() {
             if (!isHidden(*only))
                 listRun_ = only;
         } else if (!plain) {
+            ++fullGathers_;
             if (!apart_ && !hidden_.empty())
                 shownLine_ = std::make_unique<RunLine>();
             // One walk counts each line's points, so that the lines take no more memory than
@@ -320,6 +324,46 @@ void SeriesPlottable::gather() {
     if (shownLine_)
         summarise(*shownLine_);
     gathered_ = now;
+}
+
+bool SeriesPlottable::takeMerged(const Gathered& now) {
+    // The merge must be the only rewrite since the lines were gathered, of the list they saw.
+    const std::optional<SeriesData::Merge>& merge = data_.lastMerge();
+    if (!merge || merge->rewriteBefore != gathered_->rewriteRevision ||
+        merge->rewriteAfter != now.rewriteRevision || merge->sizeBefore != gathered_->size ||
+        now.size < merge->sizeBefore + merge->count || data_.list().size() != now.size)
+        return false;
+    const Route& merged = routeOf(merge->run);
+    // The points go at the ends of their lines only if they come after the lines' points, as
+    // a run's own line mostly has it; the line of every run shown mostly takes them in its
+    // middle. On an equal x the points there before come first.
+    for (const RunLine* line : merged.lines)
+        if (line && !line->y.empty() && merge->lowest < (*line->x)[line->y.size() - 1])
+            return false;
+    if (merged.lines[0] || merged.lines[1]) {
+        // The run's points from the merge's lowest x to its highest are the merged ones if there
+        // are as many as it merged: the run had none there before.
+        const SeriesPoints list = data_.list();
+        const std::size_t to = data_.upperBound(merge->highest);
+        std::size_t found = 0;
+        for (std::size_t i = data_.lowerBound(merge->lowest); i < to; ++i) {
+            if (data_.listRun(i) != merge->run)
+                continue;
+            ++found;
+            for (RunLine* line : merged.lines) {
+                if (!line)
+                    continue;
+                addKey(*line, list.x[i]);
+                line->y.push_back(list.y[i]);
+                line->colour.push_back(list.colour[i]);
+            }
+        }
+        if (found != merge->count)
+            return false;
+    }
+    // Then what came after the last point since the merge.
+    route(merge->sizeBefore + merge->count, now.size, false);
+    return true;
 }
 
 void SeriesPlottable::draw(QCPPainter* painter) {

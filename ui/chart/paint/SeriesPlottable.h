@@ -52,6 +52,9 @@ public:
         std::vector<std::tuple<double, double, TColor>> points;
     };
     std::vector<DrawnRun> drawnRuns() const;
+    // How often the run lines were gathered from every point, rather than extended by the points
+    // that came; for checking that they are kept.
+    std::size_t fullGathers() const { return fullGathers_; }
 
     // The runs whose points stand out, by number; none for the line as it is. A view only: the
     // points stay as they are.
@@ -125,8 +128,13 @@ private:
     // The points to draw for the view, reduced afresh only when the view or the points changed.
     const std::vector<Vertex>& vertices(const AxisMapping& mapping);
     // The run lines, gathered again when the points or the runs changed; only the new points'
-    // runs take them in when points were only appended.
+    // runs take them in when points were only appended, or one run's points merged in after
+    // its own.
     void gather();
+    // Takes in the points of the series' last merge, and those appended after it, if those are
+    // all that came since the lines were gathered and each goes at the end of its lines; false
+    // if the lines must be gathered afresh (some may then hold points already).
+    bool takeMerged(const Gathered& now);
     // The one run every point belongs to, shown runs apart; nothing when there are others.
     std::optional<std::uint64_t> onlyRun() const;
     // Sorts points [from, to) into the lines they go to; `count` only counts them into the
@@ -180,6 +188,7 @@ private:
     std::optional<std::uint64_t> listRun_;
     // What the run lines were gathered from; nothing after a change of the runs or the mode.
     std::optional<Gathered> gathered_;
+    std::size_t fullGathers_ = 0;
     // Where the points of each run go, by number, for the points that come later.
     static constexpr std::uint64_t kNearRuns = 1 << 16;
     std::vector<Route> nearRoutes_;

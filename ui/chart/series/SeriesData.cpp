@@ -207,9 +207,7 @@ bool SeriesData::takeBlock(bool toList, std::size_t from, std::size_t n,
         summary_.update(std::span(list_.y.data(), settled_),
                         std::span(list_.colour.data(), settled_), from);
     } else {
-        // The merged list differs from the one seen before at places inside it.
-        pending_ += n;
-        ++rewriteRevision_;
+        noteWaiting(n);
     }
     yLower_ = lower;
     yUpper_ = upper;
@@ -286,6 +284,7 @@ void SeriesData::clear() noexcept {
     wideRuns_ = false;
     currentIndex_.reset();
     summary_.clear();
+    lastMerge_.reset();
     ++rewriteRevision_;
     yLower_ = kInf;
     yUpper_ = -kInf;
@@ -310,9 +309,8 @@ void SeriesData::addSorted(std::span<const model::RunPoint> points, TColor colou
         // room only: its pages come as the merge writes them.
         list_.reserve(settled_ + pending_ + points.size(), maxPoints_, wideRuns_, false);
         summary_.reserve(settled_ + pending_ + points.size());
-        pending_ = append(run_, pending_, points, colour, *currentIndex_);
-        // The merged list differs from the one seen before at places inside it.
-        ++rewriteRevision_;
+        append(run_, pending_, points, colour, *currentIndex_);
+        noteWaiting(points.size());
     }
 }
 
@@ -436,11 +434,35 @@ void SeriesData::noteY(double y) noexcept {
         yLowestPositive_ = std::min(yLowestPositive_, y);
 }
 
+void SeriesData::noteWaiting(std::size_t n) noexcept {
+    if (pending_ == 0)
+        waitingSince_ = rewriteRevision_;
+    pending_ += n;
+    // The merged list differs from the one seen before at places inside it.
+    ++rewriteRevision_;
+}
+
+std::optional<SeriesData::Merge> SeriesData::waitingMerge() const {
+    const std::size_t m = pending_;
+    bool one = true;
+    const std::uint64_t number = run_.run.visit([&](const auto* runs) {
+        const auto first = runs[0];
+        // A number that came back after others has a second index, which reads the same.
+        for (std::size_t i = 1; i < m; ++i)
+            one &= runs[i] == first || runs_[runs[i]] == runs_[first];
+        return runs_[first];
+    });
+    if (!one)
+        return std::nullopt;
+    return Merge{waitingSince_, rewriteRevision_, settled_, m, number, run_.x[0], run_.x[m - 1]};
+}
+
 void SeriesData::settle() {
     if (pending_ == 0)
         return;
     const std::size_t n = settled_;
     const std::size_t m = pending_;
+    const std::optional<Merge> merge = waitingMerge();
     // All the memory first, so that a failed allocation leaves the list and the run apart and
     // the summary as it was. The merge fills the list's new pages from the back as it gives the
     // run's back: they are not asked for up front, which would hold both at once.
@@ -464,6 +486,7 @@ void SeriesData::settle() {
         run_ = Columns{};
         summary_.updateFront(std::span(list_.y.data(), settled_),
                              std::span(list_.colour.data(), settled_), m, lastPlace + m);
+        lastMerge_ = merge;
         return;
     }
     const std::size_t i = wideRuns_ ? mergeRun<std::uint32_t>() : mergeRun<std::uint16_t>();
@@ -475,6 +498,7 @@ void SeriesData::settle() {
     // counted since the run came, now in their places.
     summary_.update(std::span(list_.y.data(), settled_), std::span(list_.colour.data(), settled_),
                     i);
+    lastMerge_ = merge;
 }
 
 template <class R> std::size_t SeriesData::mergeRun() {

@@ -68,6 +68,24 @@ public:
     // This merges them in, in one pass; a chart does it once a frame, before it draws.
     void settle();
     bool settled() const noexcept { return pending_ == 0; }
+    // What the last settle() merged when the waiting points were those of one run, so that a view
+    // of the points can tell that merge from any other rewrite and take in those points alone:
+    // the view saw the list just before them if it saw rewriteBefore and sizeBefore, and nothing
+    // but points after the last has come since if rewriteRevision() is still rewriteAfter. None
+    // after a clear() or a merge of several runs' points.
+    struct Merge {
+        // rewriteRevision() before the first of the points waited, and once they were merged.
+        std::uint64_t rewriteBefore;
+        std::uint64_t rewriteAfter;
+        // The list's size before the merge, and how many points it took in.
+        std::size_t sizeBefore;
+        std::size_t count;
+        // The run they are of, and the lowest and highest x among them.
+        std::uint64_t run;
+        double lowest;
+        double highest;
+    };
+    const std::optional<Merge>& lastMerge() const noexcept { return lastMerge_; }
 
     // Every point, a waiting run's included.
     std::size_t size() const noexcept { return settled_ + pending_; }
@@ -164,6 +182,10 @@ private:
     template <class R> void mergeFront(std::size_t moved);
     // Whether the waiting run can merge from the front, with the summary's room taken.
     bool canMergeFront();
+    // The merge of the waiting points as lastMerge() tells it, none if they are of several runs.
+    std::optional<Merge> waitingMerge() const;
+    // Counts a block that went to the waiting run as a rewrite.
+    void noteWaiting(std::size_t n) noexcept;
     // The index in runs_ of the run started last, made when its first point comes; past
     // RunColumn::kNarrowRuns runs the columns widen. Throws std::bad_alloc with nothing changed.
     std::uint32_t runIndex();
@@ -194,6 +216,9 @@ private:
     double yLowestPositive_;
     std::uint64_t revision_ = 0;
     std::uint64_t rewriteRevision_ = 0;
+    // rewriteRevision_ before the waiting run's first point came.
+    std::uint64_t waitingSince_ = 0;
+    std::optional<Merge> lastMerge_;
 };
 
 } // namespace chart
