@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <span>
@@ -379,3 +380,116 @@ TEST(MergeAtTheFront, LeavesThePointsAfterTheRunWhereTheyAre) {
 }
 
 } // namespace
+
+// A run's points that come after a first run of 1000 points at steps 1 to 1000: blocks of
+// points a step apart, each from the run of its number, and what settle() then tells of the
+// merge: nothing for several runs' points, otherwise their run, number and lowest and highest x.
+struct TellsCase {
+    const char* name;
+    struct Block {
+        std::uint64_t run;
+        double from;
+        std::size_t count;
+    };
+    std::vector<Block> blocks;
+    // Merged at the front where the address space has room for it, else from the back.
+    bool front;
+    bool told;
+    std::uint64_t run;
+    std::size_t count;
+    double lowest;
+    double highest;
+};
+
+void PrintTo(const TellsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const TellsCase kTells[] = {
+    {"AmongTheFirstPoints", {{2, 0.5, 10}}, true, true, 2, 10, 0.5, 9.5},
+    {"AmongTheLastPoints", {{2, 990.5, 10}}, false, true, 2, 10, 990.5, 999.5},
+    {"InBlocksPastTheLast", {{2, 995.5, 3}, {2, 998.5, 5}}, false, true, 2, 8, 995.5, 1002.5},
+    {"OnStepsOfTheList", {{2, 1, 1000}}, false, true, 2, 1000, 1, 1000},
+    {"OfTwoRunsAtTheFront", {{2, 0.5, 3}, {3, 3.5, 3}}, true, false, 0, 0, 0, 0},
+    {"OfTwoRuns", {{2, 980.5, 3}, {3, 983.5, 3}}, false, false, 0, 0, 0, 0},
+};
+
+class MergeTold : public testing::TestWithParam<TellsCase> {};
+
+TEST_P(MergeTold, IsTheRunsPointsAndTheRewritesAroundThem) {
+    const TellsCase& c = GetParam();
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "merged from the back, the address space limited" : "unlimited");
+        std::optional<AddressSpaceLimit> limit;
+        if (limited) {
+            limit.emplace();
+            ASSERT_TRUE(limit->set());
+        }
+        SeriesData data(100'000);
+        std::vector<RunPoint> first(1000);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            first[i] = {static_cast<double>(i + 1), 100};
+        data.startRun(1);
+        data.add(first, clRed);
+        const std::uint64_t before = data.rewriteRevision();
+        for (const TellsCase::Block& b : c.blocks) {
+            std::vector<RunPoint> block(b.count);
+            for (std::size_t i = 0; i < b.count; ++i)
+                block[i] = {b.from + static_cast<double>(i), 50};
+            data.startRun(b.run);
+            data.add(block, clBlue);
+        }
+        ASSERT_FALSE(data.settled());
+        const std::uint64_t waited = data.rewriteRevision();
+        EXPECT_GT(waited, before);
+        const double* start = data.list().x.data();
+        data.settle();
+        EXPECT_EQ(data.rewriteRevision(), waited);
+        EXPECT_EQ(data.list().x.data() < start, c.front && !limited);
+        const auto& merge = data.lastMerge();
+        ASSERT_EQ(merge.has_value(), c.told);
+        if (!c.told)
+            continue;
+        EXPECT_EQ(merge->rewriteBefore, before);
+        EXPECT_EQ(merge->rewriteAfter, waited);
+        EXPECT_EQ(merge->sizeBefore, first.size());
+        EXPECT_EQ(merge->count, c.count);
+        EXPECT_EQ(merge->run, c.run);
+        EXPECT_EQ(merge->lowest, c.lowest);
+        EXPECT_EQ(merge->highest, c.highest);
+        // The run's points from the lowest x to the highest are the ones merged.
+        std::size_t found = 0;
+        for (std::size_t i = data.lowerBound(c.lowest); i < data.upperBound(c.highest); ++i)
+            found += data.listRun(i) == c.run;
+        EXPECT_EQ(found, c.count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, MergeTold, testing::ValuesIn(kTells),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A merge is told until the next one or a clear; a settle() with nothing waiting keeps it.
+TEST(MergeTold, LastsUntilTheNextMergeOrAClear) {
+    SeriesData data(1000);
+    data.startRun(1);
+    data.add(std::vector<RunPoint>{{1, 1}, {2, 2}, {3, 3}}, clRed);
+    data.settle();
+    EXPECT_FALSE(data.lastMerge());
+    data.startRun(2);
+    data.add(std::vector<RunPoint>{{1, 5}, {2, 6}}, clBlue);
+    data.settle();
+    ASSERT_TRUE(data.lastMerge());
+    EXPECT_EQ(data.lastMerge()->run, 2u);
+    data.add(std::vector<RunPoint>{{4, 7}}, clBlue);
+    data.settle();
+    ASSERT_TRUE(data.lastMerge());
+    EXPECT_EQ(data.lastMerge()->count, 2u);
+    data.startRun(3);
+    data.add(std::vector<RunPoint>{{1.5, 5}}, clBlue);
+    data.settle();
+    ASSERT_TRUE(data.lastMerge());
+    EXPECT_EQ(data.lastMerge()->run, 3u);
+    EXPECT_EQ(data.lastMerge()->sizeBefore, 6u);
+    data.clear();
+    EXPECT_FALSE(data.lastMerge());
+}

@@ -445,11 +445,12 @@ void SeriesData::noteWaiting(std::size_t n) noexcept {
 std::optional<SeriesData::Merge> SeriesData::waitingMerge() const {
     const std::size_t m = pending_;
     bool one = true;
+    // A run's points that wait have one index: a number that comes back gets another only
+    // after a run between added points, which merged those waiting or waits with them.
     const std::uint64_t number = run_.run.visit([&](const auto* runs) {
         const auto first = runs[0];
-        // A number that came back after others has a second index, which reads the same.
         for (std::size_t i = 1; i < m; ++i)
-            one &= runs[i] == first || runs_[runs[i]] == runs_[first];
+            one &= runs[i] == first;
         return runs_[first];
     });
     if (!one)
