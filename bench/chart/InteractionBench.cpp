@@ -3,7 +3,8 @@
 // Interaction/<what>/<series>x<points>/<width>x<height>[/log] and InteractionPeer/<what>/... ,
 // "log" for a logarithmic load axis; .../apart/<runs>runs with "Draw runs separately" on, the
 // series made by that many runs that share their steps, as the window's runs do, and there
-// Interaction/apart/..., the frame after the item is checked.
+// Interaction/apart/..., the frame after the item is checked, and Interaction/merge1000/..., the
+// frame while one run more goes on from step 1.
 #include "InteractionBench.h"
 
 #include "ColumnReduction.h"
@@ -110,8 +111,10 @@ struct Charts {
     // What drawing the runs apart takes in memory: the process' growth from the first frame with
     // them apart, over the frame before.
     double apartBytes = 0;
+    // The runs that made the series, those added after the charts were built among them.
+    int runs = 0;
 
-    Charts(Config c, std::size_t points) : config(c) {
+    Charts(Config c, std::size_t points) : config(c), runs(c.runs) {
         for (int s = 0; s < c.series; ++s)
             series.push_back(new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1), clRed));
         if (c.runs > 1)
@@ -177,8 +180,8 @@ struct Charts {
 };
 
 // What a set of charts is for: views only, or appending to the series or to the peer, which
-// leaves the other side behind and so needs charts of its own.
-enum class Use { View, AppendSeries, AppendPeer };
+// leaves the other side behind, or a run more among the runs, each with charts of its own.
+enum class Use { View, AppendSeries, AppendPeer, MergeSeries };
 
 // Built once per configuration and use, and kept while the benchmarks of that one run.
 std::unique_ptr<Charts> kept;
@@ -358,8 +361,7 @@ bool runsDrawnApart(Charts& c, std::string& why) {
         }
         const chart::SeriesPlottable& plottable = c.chart.plottable(static_cast<int>(s));
         const auto drawn = plottable.drawnRuns();
-        if (byRun.size() != static_cast<std::size_t>(c.config.runs) ||
-            drawn.size() != byRun.size()) {
+        if (byRun.size() != static_cast<std::size_t>(c.runs) || drawn.size() != byRun.size()) {
             why = "series " + std::to_string(s) + ": " + std::to_string(byRun.size()) +
                   " runs held, " + std::to_string(drawn.size()) + " drawn";
             return false;
@@ -446,11 +448,53 @@ void append(benchmark::State& state, Config config, bool peer) {
         state.SkipWithError(why.c_str());
 }
 
+// One run more from step 1, runs apart, as the window's next run goes on: each frame, the next
+// steps of every series land among the points of the runs before it, wait after the list, and
+// are merged in as the frame starts. The charts are built afresh whenever the next block would
+// take a series past its nominal size.
+void merge(benchmark::State& state, Config config) {
+    Charts* c = &charts(config, Use::MergeSeries, false);
+    fullView(*c, true, false);
+    const int run = config.runs + 1;
+    // The new run's points so far, and the share of each run before it.
+    std::size_t steps = 0;
+    const std::size_t share = c->series[0]->count() / static_cast<std::size_t>(config.runs);
+    std::vector<std::vector<model::RunPoint>> blocks(c->series.size(),
+                                                     std::vector<model::RunPoint>(kAppendStep));
+    measure(
+        state,
+        [&](int) {
+            if (c->series[0]->count() + kAppendStep > config.points) {
+                c = &charts(config, Use::MergeSeries, true);
+                fullView(*c, true, false);
+                steps = 0;
+            }
+            for (std::size_t s = 0; s < blocks.size(); ++s)
+                for (std::size_t i = 0; i < kAppendStep; ++i)
+                    blocks[s][i] = {static_cast<double>(steps + i + 1),
+                                    runLoad(run, steps + i, share, static_cast<int>(s))};
+            steps += kAppendStep;
+            c->runs = run;
+        },
+        [&](int) {
+            for (std::size_t s = 0; s < blocks.size(); ++s) {
+                c->series[s]->startRun(static_cast<std::uint64_t>(run));
+                c->series[s]->addPoints(blocks[s], clBlue);
+            }
+            Charts::frame(c->chart);
+        });
+    std::string why;
+    if (!runsDrawnApart(*c, why))
+        state.SkipWithError(why.c_str());
+}
+
 void view(benchmark::State& state, Config config, const std::string& what, bool peer);
 
 void interaction(benchmark::State& state, Config config, const std::string& what, bool peer) {
     if (what == "append1000")
         return append(state, config, peer);
+    if (what == "merge1000")
+        return merge(state, config);
     view(state, config, what, peer);
     // The runs as the last frame drew them.
     std::string why;
@@ -646,9 +690,12 @@ void registerInteractionBenchmarks() {
                                    (c.logarithmic ? "/log" : "") +
                                    (c.runs > 0 ? "/apart/" + std::to_string(c.runs) + "runs" : "");
         for (const char* what :
-             {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart"})
+             {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart", "merge1000"})
             for (const bool peer : {false, true}) {
                 if (std::string(what) == "apart" && (peer || c.runs == 0))
+                    continue;
+                // A run more among runs that share their steps.
+                if (std::string(what) == "merge1000" && (peer || c.runs < 2))
                     continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)
@@ -661,7 +708,7 @@ void registerInteractionBenchmarks() {
                     });
                 b->UseManualTime()->Unit(benchmark::kMillisecond);
                 // Appending uses up a series' room, so it runs a fixed number of frames.
-                if (std::string(what) == "append1000")
+                if (std::string(what) == "append1000" || std::string(what) == "merge1000")
                     b->Iterations(100);
                 else
                     b->MinTime(0.3);

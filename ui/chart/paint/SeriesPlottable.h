@@ -3,8 +3,9 @@
 // mapped to pixels through the axes' scales. While some runs stand out, the polyline is drawn
 // faded and each of those runs' points as a polyline of their own over it. Runs apart, each run is
 // a polyline of its own in a lightness of its own; hidden runs' points are left out of the drawing.
-// Such lines are copies of the runs' points, made once and then only extended by points appended;
-// many are reduced and drawn on several threads at once, to the same pixels.
+// Such lines are copies of the runs' points, made once and then only extended by points appended
+// or by a run's points merged in after its own; many are reduced and drawn on several threads at
+// once, to the same pixels.
 #pragma once
 
 #include "AxisMapping.h"
