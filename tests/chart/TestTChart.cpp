@@ -96,6 +96,26 @@ void drawRunByHand(QImage& image, const TChart& chart, const std::vector<model::
     flush();
 }
 
+// The runs apart or not, hidden and selected as given, and the view zoomed to where the points
+// of the tests that add later points lie, or in the automatic range.
+void viewRuns(TChart& chart, bool apart, const std::vector<std::uint64_t>& hidden,
+              const std::vector<std::uint64_t>& selected, bool zoomed) {
+    chart.setRunsApart(apart);
+    chart.setHiddenRuns(hidden);
+    chart.setSelectedRuns(selected);
+    if (!zoomed)
+        return;
+    // A turn of the wheel leaves the automatic range; then the range of every point, before the
+    // first frame, which lays the chart out for it.
+    chart.resize(320, 220);
+    QWheelEvent wheel(QPointF(160, 110), chart.mapToGlobal(QPointF(160, 110)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&chart, &wheel);
+    QVERIFY(!chart.isAutoRange());
+    chart.xAxis->setRange(0.5, 10.5);
+    chart.yAxis->setRange(0, 10.5);
+}
+
 // A block of points that comes later, from the run of this number, and what the chart does
 // then: a frame, or nothing until the next block, before which the series merges the points
 // that wait if `settle` (as an export makes it do).
@@ -1230,23 +1250,7 @@ private slots:
             series.startRun(later[b].first);
             series.addPoints(later[b].second, later[b].first == 4 ? clBlue : clRed);
         };
-        const auto set = [&](TChart& chart) {
-            chart.setRunsApart(apart);
-            chart.setHiddenRuns(hidden);
-            chart.setSelectedRuns(selected);
-            if (zoomed) {
-                // A turn of the wheel leaves the automatic range; then the range of every point,
-                // before the first frame, which lays the chart out for it.
-                chart.resize(320, 220);
-                QWheelEvent wheel(QPointF(160, 110), chart.mapToGlobal(QPointF(160, 110)), QPoint(),
-                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                                  false);
-                QCoreApplication::sendEvent(&chart, &wheel);
-                QVERIFY(!chart.isAutoRange());
-                chart.xAxis->setRange(0.5, 10.5);
-                chart.yAxis->setRange(0, 10.5);
-            }
-        };
+        const auto set = [&](TChart& chart) { viewRuns(chart, apart, hidden, selected, zoomed); };
 
         TChart growing;
         auto* series = new TLineSeries(&growing, "Series1", clRed);
@@ -1379,21 +1383,7 @@ private slots:
             series.startRun(later[b].run);
             series.addPoints(later[b].points, b % 2 == 0 ? clBlue : clYellow);
         };
-        const auto set = [&](TChart& chart) {
-            chart.setRunsApart(apart);
-            chart.setHiddenRuns(hidden);
-            chart.setSelectedRuns(selected);
-            if (zoomed) {
-                chart.resize(320, 220);
-                QWheelEvent wheel(QPointF(160, 110), chart.mapToGlobal(QPointF(160, 110)), QPoint(),
-                                  QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                                  false);
-                QCoreApplication::sendEvent(&chart, &wheel);
-                QVERIFY(!chart.isAutoRange());
-                chart.xAxis->setRange(0.5, 10.5);
-                chart.yAxis->setRange(0, 10.5);
-            }
-        };
+        const auto set = [&](TChart& chart) { viewRuns(chart, apart, hidden, selected, zoomed); };
 
         TChart growing;
         auto* series = new TLineSeries(&growing, "Series1", clRed);
