@@ -68,6 +68,23 @@ QImage plotOf(TChart& chart) {
     return plotArea(chart.grab().toImage(), chart);
 }
 
+// The same runs in a chart of their own with every run hidden, as large as `chart`: what lies
+// under the lines; a null image if its plot area differs from the chart's.
+template <class ColourOf>
+QImage withoutRuns(const TChart& chart, const std::vector<std::vector<model::RunPoint>>& runs,
+                   ColourOf colourOf) {
+    TChart blank;
+    fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
+    std::vector<std::uint64_t> all;
+    for (std::size_t r = 1; r <= runs.size(); ++r)
+        all.push_back(r);
+    blank.setHiddenRuns(all);
+    plotOf(blank);
+    if (blank.axisRect()->rect() != chart.axisRect()->rect())
+        return {};
+    return blank.grab().toImage();
+}
+
 // One run as a polyline through its points, a stretch of one colour at a time, each segment in
 // the colour of the point it ends at.
 template <class ColourAt>
@@ -1088,15 +1105,8 @@ private slots:
         const QImage apart = plotOf(chart);
 
         // The same chart with no run drawn, and each run's polyline drawn over it by hand.
-        TChart blank;
-        fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
-        std::vector<std::uint64_t> all;
-        for (std::size_t r = 1; r <= runs.size(); ++r)
-            all.push_back(r);
-        blank.setHiddenRuns(all);
-        plotOf(blank);
-        QCOMPARE(blank.axisRect()->rect(), chart.axisRect()->rect());
-        QImage expected = blank.grab().toImage();
+        QImage expected = withoutRuns(chart, runs, colourOf);
+        QVERIFY(!expected.isNull());
         for (std::size_t r = 0; r < runs.size(); ++r)
             if (!std::binary_search(hidden.begin(), hidden.end(), r + 1))
                 drawRunByHand(expected, chart, runs[r], [&](std::size_t k) {
@@ -1154,15 +1164,8 @@ private slots:
         const auto drawn = chart.plottable(0).drawnRuns();
         QCOMPARE(drawn.size(), runs.size() - hidden.size());
 
-        TChart blank;
-        fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
-        std::vector<std::uint64_t> all;
-        for (std::size_t r = 1; r <= runs.size(); ++r)
-            all.push_back(r);
-        blank.setHiddenRuns(all);
-        plotOf(blank);
-        QCOMPARE(blank.axisRect()->rect(), chart.axisRect()->rect());
-        QImage expected = blank.grab().toImage();
+        QImage expected = withoutRuns(chart, runs, colourOf);
+        QVERIFY(!expected.isNull());
         const QColor background = chart.style().background();
         const auto drawRun = [&](const chart::SeriesPlottable::DrawnRun& run, bool faded) {
             std::vector<model::RunPoint> points;
