@@ -68,15 +68,13 @@ QImage plotOf(TChart& chart) {
     return plotArea(chart.grab().toImage(), chart);
 }
 
-// The same runs in a chart of their own with every run hidden, as large as `chart`: what lies
+// The chart that `fill` fills, with all its `runs` runs hidden, as large as `chart`: what lies
 // under the lines; a null image if its plot area differs from the chart's.
-template <class ColourOf>
-QImage withoutRuns(const TChart& chart, const std::vector<std::vector<model::RunPoint>>& runs,
-                   ColourOf colourOf) {
+template <class Fill> QImage withoutRuns(const TChart& chart, std::size_t runs, Fill fill) {
     TChart blank;
-    fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
+    fill(blank);
     std::vector<std::uint64_t> all;
-    for (std::size_t r = 1; r <= runs.size(); ++r)
+    for (std::size_t r = 1; r <= runs; ++r)
         all.push_back(r);
     blank.setHiddenRuns(all);
     plotOf(blank);
@@ -1105,7 +1103,9 @@ private slots:
         const QImage apart = plotOf(chart);
 
         // The same chart with no run drawn, and each run's polyline drawn over it by hand.
-        QImage expected = withoutRuns(chart, runs, colourOf);
+        QImage expected = withoutRuns(chart, runs.size(), [&](TChart& blank) {
+            fillRuns(*new TLineSeries(&blank, "Series1", clRed), runs, colourOf);
+        });
         QVERIFY(!expected.isNull());
         for (std::size_t r = 0; r < runs.size(); ++r)
             if (!std::binary_search(hidden.begin(), hidden.end(), r + 1))
@@ -1128,18 +1128,25 @@ private slots:
     }
 
     void manyLongRunsApartAreTheirPicksDrawnInOrder_data() {
+        QTest::addColumn<int>("series");
         QTest::addColumn<std::vector<std::uint64_t>>("hidden");
         QTest::addColumn<std::vector<std::uint64_t>>("selected");
-        QTest::newRow("forty runs") << std::vector<std::uint64_t>{} << std::vector<std::uint64_t>{};
-        QTest::newRow("forty runs, two hidden")
-            << std::vector<std::uint64_t>{3, 27} << std::vector<std::uint64_t>{};
-        QTest::newRow("forty runs, three selected")
-            << std::vector<std::uint64_t>{} << std::vector<std::uint64_t>{2, 20, 39};
+        using Numbers = std::vector<std::uint64_t>;
+        for (const int series : {1, 3}) {
+            const std::string in = series == 1 ? "" : ", in three series";
+            QTest::newRow(("forty runs" + in).c_str()) << series << Numbers{} << Numbers{};
+            QTest::newRow(("forty runs, two hidden" + in).c_str())
+                << series << Numbers{3, 27} << Numbers{};
+            QTest::newRow(("forty runs, three selected" + in).c_str())
+                << series << Numbers{} << Numbers{2, 20, 39};
+        }
     }
 
-    // Enough long runs apart that the chart draws them on several threads: the plot is still
-    // each run's picks drawn one after another, the faded ones first, by a plain painter.
+    // Enough long runs apart that the chart draws them on several threads, those of its series
+    // in one pass: the plot is still each series' runs' picks drawn one after another, the faded
+    // ones first, by a plain painter.
     void manyLongRunsApartAreTheirPicksDrawnInOrder() {
+        QFETCH(int, series);
         QFETCH(std::vector<std::uint64_t>, hidden);
         QFETCH(std::vector<std::uint64_t>, selected);
         std::mt19937 random(7);
@@ -1151,20 +1158,30 @@ private slots:
                     {static_cast<double>(k + 1),
                      (20 + static_cast<double>(r)) * std::exp(-static_cast<double>(k) / 900.0) +
                          noise(random)});
-        // Every fifth run changes colour halfway, so that some lines are drawn in stretches.
-        const auto colourOf = [](std::size_t r, std::size_t k) {
-            return r % 5 == 0 && k >= 1000 ? clGreen : clRed;
+        // Each series its colour; every fifth run changes colour halfway, so that some lines are
+        // drawn in stretches.
+        const std::vector<TColor> colours{clRed, clBlue, clYellow};
+        const auto fill = [&](TChart& chart) {
+            for (int s = 0; s < series; ++s) {
+                std::vector<std::vector<model::RunPoint>> lower = runs;
+                for (auto& run : lower)
+                    for (model::RunPoint& p : run)
+                        p.y -= 4 * s;
+                fillRuns(*new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1), clRed),
+                         lower, [&colours, s](std::size_t r, std::size_t k) {
+                             return r % 5 == 0 && k >= 1000 ? clGreen
+                                                            : colours[static_cast<std::size_t>(s)];
+                         });
+            }
         };
         TChart chart;
-        fillRuns(*new TLineSeries(&chart, "Series1", clRed), runs, colourOf);
+        fill(chart);
         chart.setRunsApart(true);
         chart.setHiddenRuns(hidden);
         chart.setSelectedRuns(selected);
         const QImage apart = plotOf(chart);
-        const auto drawn = chart.plottable(0).drawnRuns();
-        QCOMPARE(drawn.size(), runs.size() - hidden.size());
 
-        QImage expected = withoutRuns(chart, runs, colourOf);
+        QImage expected = withoutRuns(chart, runs.size(), fill);
         QVERIFY(!expected.isNull());
         const QColor background = chart.style().background();
         const auto drawRun = [&](const chart::SeriesPlottable::DrawnRun& run, bool faded) {
@@ -1180,13 +1197,17 @@ private slots:
         const auto standsOut = [&](std::uint64_t number) {
             return std::find(selected.begin(), selected.end(), number) != selected.end();
         };
-        if (!selected.empty())
+        for (int s = 0; s < series; ++s) {
+            const auto drawn = chart.plottable(s).drawnRuns();
+            QCOMPARE(drawn.size(), runs.size() - hidden.size());
+            if (!selected.empty())
+                for (const auto& run : drawn)
+                    if (!standsOut(run.number))
+                        drawRun(run, true);
             for (const auto& run : drawn)
-                if (!standsOut(run.number))
-                    drawRun(run, true);
-        for (const auto& run : drawn)
-            if (selected.empty() || standsOut(run.number))
-                drawRun(run, false);
+                if (selected.empty() || standsOut(run.number))
+                    drawRun(run, false);
+        }
         QCOMPARE(apart.convertToFormat(QImage::Format_RGB32),
                  plotArea(expected, chart).convertToFormat(QImage::Format_RGB32));
     }

@@ -367,6 +367,8 @@ bool SeriesPlottable::takeMerged(const Gathered& now) {
 }
 
 void SeriesPlottable::draw(QCPPainter* painter) {
+    if (std::exchange(drawnBefore_, false))
+        return;
     if (data_.empty() || !mKeyAxis || !mValueAxis)
         return;
     const AxisMapping mapping = this->mapping();
@@ -376,24 +378,14 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     if (scratch_.empty())
         scratch_.resize(ordered_layers::maxGroups());
     Scratch& scratch = scratch_.front();
-    // A selection of hidden runs only fades nothing: none of them is there to stand out.
-    const bool fade = std::any_of(emphasis_.begin(), emphasis_.end(),
-                                  [this](std::uint64_t run) { return !isHidden(run); });
+    const bool fade = fades();
     if (apart_) {
         if (listRun_) {
             drawLine(painter, vertices(mapping), mapping, fade && !standsOut(*listRun_), scratch,
                      *listRun_);
             return;
         }
-        // While some stand out, the other runs first, faded, then those standing out over them.
-        order_.clear();
-        if (fade)
-            for (const std::unique_ptr<RunLine>& run : runLines_)
-                if (!standsOut(run->number))
-                    order_.push_back({run.get(), true});
-        for (const std::unique_ptr<RunLine>& run : runLines_)
-            if (!fade || standsOut(run->number))
-                order_.push_back({run.get(), false});
+        orderRuns();
         drawRuns(painter, mapping);
         return;
     }
@@ -407,25 +399,103 @@ void SeriesPlottable::draw(QCPPainter* painter) {
         drawRun(painter, *run, mapping, false, false, scratch);
 }
 
+bool SeriesPlottable::fades() const {
+    // A selection of hidden runs only fades nothing: none of them is there to stand out.
+    return std::any_of(emphasis_.begin(), emphasis_.end(),
+                       [this](std::uint64_t run) { return !isHidden(run); });
+}
+
+void SeriesPlottable::orderRuns() {
+    // While some stand out, the other runs first, faded, then those standing out over them.
+    const bool fade = fades();
+    order_.clear();
+    if (fade)
+        for (const std::unique_ptr<RunLine>& run : runLines_)
+            if (!standsOut(run->number))
+                order_.push_back({run.get(), true});
+    for (const std::unique_ptr<RunLine>& run : runLines_)
+        if (!fade || standsOut(run->number))
+            order_.push_back({run.get(), false});
+}
+
+bool SeriesPlottable::prepareRuns() {
+    if (!apart_ || data_.empty() || !mKeyAxis || !mValueAxis)
+        return false;
+    gather();
+    if (listRun_)
+        return false;
+    if (scratch_.empty())
+        scratch_.resize(ordered_layers::maxGroups());
+    orderRuns();
+    return true;
+}
+
+std::vector<SeriesPlottable*> SeriesPlottable::followers() const {
+    std::vector<SeriesPlottable*> after;
+    if (layer() == nullptr)
+        return after;
+    // The layer draws its children in this order, each under its own clip and smoothing.
+    const QList<QCPLayerable*> children = layer()->children();
+    for (qsizetype i = children.indexOf(const_cast<SeriesPlottable*>(this)) + 1;
+         i > 0 && i < children.size(); ++i) {
+        if (!children[i]->realVisibility())
+            continue;
+        auto* next = dynamic_cast<SeriesPlottable*>(children[i]);
+        if (next == nullptr || next->clipRect() != clipRect() ||
+            next->antialiased() != antialiased())
+            break;
+        after.push_back(next);
+    }
+    return after;
+}
+
 void SeriesPlottable::drawRuns(QPainter* painter, const AxisMapping& mapping) {
-    // A line costs about its points, but no more than the few a column keeps.
-    const std::size_t most = 4 * static_cast<std::size_t>(std::max(1, mapping.columns()));
+    // This series' lines, then those of each series after it that draws lines apart too.
+    struct Part {
+        SeriesPlottable* series;
+        AxisMapping mapping;
+    };
+    std::vector<Part> parts{{this, mapping}};
+    for (SeriesPlottable* next : followers()) {
+        if (!next->prepareRuns())
+            break;
+        parts.push_back({next, next->mapping()});
+    }
+    struct Item {
+        std::size_t part;
+        std::size_t line;
+    };
+    std::vector<Item> items;
     weights_.clear();
-    for (const Drawn& d : order_)
-        weights_.push_back(std::min(d.line->y.size(), most));
-    const auto one = [this, &mapping](QPainter* p, std::size_t item, std::size_t group,
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        // A line costs about its points, but no more than the few a column keeps.
+        const std::size_t most =
+            4 * static_cast<std::size_t>(std::max(1, parts[p].mapping.columns()));
+        for (std::size_t k = 0; k < parts[p].series->order_.size(); ++k) {
+            items.push_back({p, k});
+            weights_.push_back(std::min(parts[p].series->order_[k].line->y.size(), most));
+        }
+    }
+    const auto one = [&parts, &items](QPainter* p, std::size_t item, std::size_t group,
                                       TileMarks* marks) {
-        Scratch& scratch = scratch_[group];
+        const Part& part = parts[items[item].part];
+        SeriesPlottable& series = *part.series;
+        const Drawn& drawn = series.order_[items[item].line];
+        Scratch& scratch = series.scratch_[group];
         scratch.marks = marks;
-        drawRun(p, *order_[item].line, mapping, order_[item].faded, true, scratch);
+        series.drawRun(p, *drawn.line, part.mapping, drawn.faded, true, scratch);
         scratch.marks = nullptr;
     };
     // Below this much, waking the threads costs more than they save.
     constexpr std::size_t kThreadedWork = 16384;
     const int pen = ChartStyle::linePixels(painter->device()->devicePixelRatioF());
     if (std::accumulate(weights_.begin(), weights_.end(), std::size_t{0}) >= kThreadedWork &&
-        ordered_layers::paint(painter, weights_, pen, one))
+        ordered_layers::paint(painter, weights_, pen, one)) {
+        for (std::size_t p = 1; p < parts.size(); ++p)
+            parts[p].series->drawnBefore_ = true;
         return;
+    }
+    // One after another, each series draws its own.
     for (std::size_t item = 0; item < order_.size(); ++item)
         one(painter, item, 0, nullptr);
 }

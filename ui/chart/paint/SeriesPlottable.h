@@ -163,7 +163,18 @@ private:
         RunLine* line;
         bool faded;
     };
-    // Draws order_, on several threads where the painter allows it.
+    // Whether runs that stand out fade the others: some of them are shown.
+    bool fades() const;
+    // order_ for this frame's run lines.
+    void orderRuns();
+    // For a series drawn with the one before it: gathers and orders its run lines, or says no
+    // when it draws no run lines apart this frame.
+    bool prepareRuns();
+    // The series right after this one on its layer that draw under the same clip, in order.
+    std::vector<SeriesPlottable*> followers() const;
+    // Draws order_, on several threads where the painter allows it, together with the run lines
+    // of the series after it that draw theirs too: one pass for all of them, which then draw
+    // nothing themselves.
     void drawRuns(QPainter* painter, const AxisMapping& mapping);
     void drawRun(QPainter* painter, RunLine& run, const AxisMapping& mapping, bool faded,
                  bool shaded, Scratch& scratch);
@@ -196,6 +207,8 @@ private:
     std::map<std::uint64_t, Route> farRoutes_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
     std::vector<Scratch> scratch_;
+    // The series before this one on the layer drew this one's lines with its own this frame.
+    bool drawnBefore_ = false;
     std::vector<Drawn> order_;
     std::vector<std::size_t> weights_;
 };
