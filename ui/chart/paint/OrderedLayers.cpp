@@ -18,11 +18,6 @@ namespace chart::ordered_layers {
 
 namespace {
 
-// Runs f(0) .. f(n - 1) on the frame's threads.
-void forEach(std::size_t n, const std::function<void(std::size_t)>& f) {
-    FrameThreads::shared().run(n, f);
-}
-
 // An image of the device's size and ratio that painting with alpha can use, over pixels that stay
 // when it shrinks or grows back, so that resizing the chart neither allocates nor touches fresh
 // pages on every step.
@@ -167,7 +162,7 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
     const QBrush brush = painter->brush();
     // Rounding and a pen's caps stay within this of a segment's box.
     const double margin = penPixels + 2;
-    forEach(starts.size() - 1, [&](std::size_t group) {
+    FrameThreads::shared().run(starts.size() - 1, [&](std::size_t group) {
         if (group == 0) {
             for (std::size_t item = starts[0]; item < starts[1]; ++item)
                 draw(painter, item, 0, nullptr);
@@ -212,7 +207,7 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         return marked[static_cast<std::size_t>(r * grid.columns() + c)] != 0;
     };
     const std::size_t bands = std::min<std::size_t>(maxGroups(), std::size_t(size.height()));
-    forEach(bands, [&](std::size_t band) {
+    FrameThreads::shared().run(bands, [&](std::size_t band) {
         const auto height = static_cast<std::size_t>(size.height());
         const int top = static_cast<int>(band * height / bands);
         const int end = static_cast<int>((band + 1) * height / bands);

@@ -20,11 +20,6 @@ void TileMarks::reset(QSize size, const QTransform& toDevice, double margin) {
     tiles_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
 }
 
-void TileMarks::clear() {
-    std::fill(tiles_.begin(), tiles_.end(), std::uint8_t{0});
-    pending_ = false;
-}
-
 void TileMarks::flush() {
     if (!pending_)
         return;

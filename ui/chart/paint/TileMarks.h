@@ -19,8 +19,6 @@ public:
     // No tile marked, on a device of `size` pixels; mark() takes points that `toDevice` (a scale
     // and a shift) maps to device pixels, and widens each box by `margin` device pixels a side.
     void reset(QSize size, const QTransform& toDevice, double margin);
-    // Unmarks every tile and keeps the rest.
-    void clear();
 
     // Marks the tiles under the box of a segment from a to b; consecutive short segments are
     // gathered into one box first, which flush() marks if it has not been yet.
