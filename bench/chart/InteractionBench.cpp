@@ -4,7 +4,8 @@
 // "log" for a logarithmic load axis; .../apart/<runs>runs with "Draw runs separately" on, the
 // series made by that many runs that share their steps, as the window's runs do, and there
 // Interaction/apart/..., the frame after the item is checked, and Interaction/merge1000/..., the
-// frame while one run more goes on from step 1.
+// frame while one run more goes on from step 1; .../hidden1/<runs>runs the same runs drawn as the
+// one line with run 1 hidden in the Runs window.
 #include "InteractionBench.h"
 
 #include "ColumnReduction.h"
@@ -45,6 +46,8 @@ struct Config {
     bool logarithmic = false;
     // Made by this many runs and drawn with runs apart; 0 for one run of run 0, drawn as one line.
     int runs = 0;
+    // The runs drawn as the one line instead, with run 1 hidden.
+    bool hideFirst = false;
     bool operator==(const Config&) const = default;
 };
 
@@ -159,7 +162,10 @@ struct Charts {
         QCoreApplication::processEvents();
         peer.rescaleAxes();
         frame(chart);
-        if (c.runs > 0) {
+        if (c.hideFirst) {
+            chart.setHiddenRuns({1});
+            frame(chart);
+        } else if (c.runs > 0) {
             const std::size_t before = residentBytes();
             chart.setRunsApart(true);
             frame(chart);
@@ -255,7 +261,7 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["max_ms"] = ms.back();
     }
-    if (kept && kept->config.runs > 0)
+    if (kept && kept->config.runs > 0 && !kept->config.hideFirst)
         state.counters["apart_MB"] = kept->apartBytes / 1e6;
 }
 
@@ -338,6 +344,36 @@ std::pair<double, int> peerHover(const Charts& c, const QPoint& pos) {
     return {best, index};
 }
 
+// With run 1 hidden, each series draws the points of every other run in its list's order as the
+// points that a reduction looking at every one of them picks.
+bool shownLineDrawn(Charts& c, std::string& why) {
+    for (std::size_t s = 0; s < c.series.size(); ++s) {
+        const chart::SeriesData& data = c.series[s]->data();
+        std::vector<double> x;
+        std::vector<double> y;
+        std::vector<TColor> colour;
+        for (std::size_t i = 0; i < data.size(); ++i)
+            if (data.run(i) != 1) {
+                x.push_back(data.x(i));
+                y.push_back(data.y(i));
+                colour.push_back(data.colour(i));
+            }
+        const chart::SeriesPlottable& plottable = c.chart.plottable(static_cast<int>(s));
+        chart::ColumnReduction scan;
+        scan.reduceByScan({x, y, colour, nullptr}, plottable.mapping());
+        std::vector<std::tuple<double, double, TColor>> expected;
+        for (const std::size_t i : scan.picked())
+            expected.emplace_back(x[i], y[i], colour[i]);
+        if (x.size() == data.size() || plottable.drawnShownLine() != expected) {
+            why = "series " + std::to_string(s) + ": the runs shown drawn otherwise than their " +
+                  "points (" + std::to_string(plottable.drawnShownLine().size()) + " drawn, " +
+                  std::to_string(expected.size()) + " picked)";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs apart, each series draws each of its runs, by ascending number, as the points that a
 // reduction looking at every point of that run alone picks: the runs' points gathered here by a
 // plain walk over the series.
@@ -345,6 +381,8 @@ bool runsDrawnApart(Charts& c, std::string& why) {
     if (c.config.runs == 0)
         return true;
     Charts::frame(c.chart);
+    if (c.config.hideFirst)
+        return shownLineDrawn(c, why);
     for (std::size_t s = 0; s < c.series.size(); ++s) {
         const chart::SeriesData& data = c.series[s]->data();
         struct Points {
@@ -448,10 +486,10 @@ void append(benchmark::State& state, Config config, bool peer) {
         state.SkipWithError(why.c_str());
 }
 
-// One run more from step 1, runs apart, as the window's next run goes on: each frame, the next
-// steps of every series land among the points of the runs before it, wait after the list, and
-// are merged in as the frame starts. The charts are built afresh whenever the next block would
-// take a series past its nominal size.
+// One run more from step 1, runs apart (or the one line with run 1 hidden), as the window's next
+// run goes on: each frame, the next steps of every series land among the points of the runs
+// before it, wait after the list, and are merged in as the frame starts. The charts are built
+// afresh whenever the next block would take a series past its nominal size.
 void merge(benchmark::State& state, Config config) {
     Charts* c = &charts(config, Use::MergeSeries, false);
     fullView(*c, true, false);
@@ -684,11 +722,16 @@ void registerInteractionBenchmarks() {
     for (const int runs : {1, 100})
         for (const auto& [w, h] : {std::pair{400, 250}, std::pair{870, 640}})
             configs.push_back({3, 10'000'000, w, h, false, runs});
+    // The one line of a hundred runs with one hidden, while one run more goes on.
+    for (const auto& [w, h] : {std::pair{400, 250}, std::pair{870, 640}})
+        configs.push_back({3, 10'000'000, w, h, false, 100, true});
     for (const Config& c : configs) {
-        const std::string suffix = "/" + std::to_string(c.series) + "x" + std::to_string(c.points) +
-                                   "/" + std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                   (c.logarithmic ? "/log" : "") +
-                                   (c.runs > 0 ? "/apart/" + std::to_string(c.runs) + "runs" : "");
+        const std::string suffix =
+            "/" + std::to_string(c.series) + "x" + std::to_string(c.points) + "/" +
+            std::to_string(c.width) + "x" + std::to_string(c.height) +
+            (c.logarithmic ? "/log" : "") +
+            (c.runs > 0 ? (c.hideFirst ? "/hidden1/" : "/apart/") + std::to_string(c.runs) + "runs"
+                        : "");
         for (const char* what :
              {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart", "merge1000"})
             for (const bool peer : {false, true}) {
@@ -696,6 +739,8 @@ void registerInteractionBenchmarks() {
                     continue;
                 // A run more among runs that share their steps.
                 if (std::string(what) == "merge1000" && (peer || c.runs < 2))
+                    continue;
+                if (c.hideFirst && std::string(what) != "merge1000")
                     continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)

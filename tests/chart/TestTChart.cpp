@@ -1376,9 +1376,21 @@ private slots:
                 << past << false << Numbers{} << Numbers{4} << zoomed << 0;
             row("one line: a hidden run merges")
                 << fourth << false << Numbers{4} << Numbers{} << zoomed << 0;
-            // The line of the runs shown takes the merged points in its middle.
+            // The line of the runs shown takes the merged points in its middle, as the list does.
             row("one line: a run merges while another is hidden")
-                << fourth << false << Numbers{2} << Numbers{} << zoomed << 2;
+                << fourth << false << Numbers{2} << Numbers{} << zoomed << 0;
+            row("one line: a run goes past the others' steps while another is hidden")
+                << past << false << Numbers{2} << Numbers{} << zoomed << 0;
+            row("one line: merged before the frame, then past, while another is hidden")
+                << mergedThenPast << false << Numbers{2} << Numbers{} << zoomed << 0;
+            // The run has a point of its own among the merged ones' steps: they cannot be told
+            // from it by their run, and the lines are gathered afresh.
+            row("one line: a run's next block starts on its last step, another hidden")
+                << onItsLastStep << false << Numbers{1} << Numbers{} << zoomed << 1;
+            row("one line: a run merges while another is hidden and one selected")
+                << fourth << false << Numbers{2} << Numbers{3} << zoomed << 0;
+            row("one line: two runs merge between frames while another is hidden")
+                << twoRunsMerging << false << Numbers{2} << Numbers{} << zoomed << 1;
             row("one line: a run merges after every point shown")
                 << afterTheShown << false << Numbers{1, 3} << Numbers{} << zoomed << 0;
         }
@@ -1442,6 +1454,11 @@ private slots:
                          qPrintable(
                              QStringLiteral("run %1 after block %2").arg(drawn[r].number).arg(b)));
             }
+            const auto shown = growing.plottable(0).drawnShownLine();
+            QCOMPARE(shown.empty(), apart || hidden.empty());
+            QVERIFY2(
+                shown == afterwards.plottable(0).drawnShownLine(),
+                qPrintable(QStringLiteral("the line of the runs shown after block %1").arg(b)));
         }
         QCOMPARE(static_cast<int>(growing.plottable(0).fullGathers() - gathered), afresh);
     }

@@ -79,24 +79,26 @@ AxisMapping SeriesPlottable::mapping() const {
     return mappingOf(*mKeyAxis, frame_.keyScale, *mValueAxis, frame_.valueScale);
 }
 
-const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const AxisMapping& mapping) {
-    const Made now{data_.revision(), data_.rewriteRevision(), data_.size(), mapping.key(),
+const std::vector<SeriesPlottable::Vertex>&
+SeriesPlottable::vertices(const SeriesData& data, ListLine& line, const AxisMapping& mapping) {
+    const Made now{data.revision(), data.rewriteRevision(), data.size(), mapping.key(),
                    mapping.value().scale().logarithmic()};
-    if (made_ == now)
-        return vertices_;
-    const SeriesPoints points = data_.list();
-    const bool appended = made_ && made_->key == now.key && made_->logarithmic == now.logarithmic &&
-                          made_->rewriteRevision == now.rewriteRevision && now.size > made_->size;
+    if (line.made == now)
+        return line.vertices;
+    const SeriesPoints points = data.list();
+    const bool appended =
+        line.made && line.made->key == now.key && line.made->logarithmic == now.logarithmic &&
+        line.made->rewriteRevision == now.rewriteRevision && now.size > line.made->size;
     if (appended) {
         // Only appended: the columns before the first new point keep their picks.
-        reduction_.extend(points, mapping, made_->size);
+        line.reduction.extend(points, mapping, line.made->size);
     } else {
-        reduction_.reduce(points, mapping);
+        line.reduction.reduce(points, mapping);
     }
-    made_ = now;
+    line.made = now;
     // The few points drawn, copied out of the long arrays so that drawing reads them in order.
-    const std::vector<std::size_t>& picked = reduction_.picked();
-    vertices_.resize(picked.size());
+    const std::vector<std::size_t>& picked = line.reduction.picked();
+    line.vertices.resize(picked.size());
     const double* x = points.x.data();
     const double* y = points.y.data();
     const TColor* colour = points.colour.data();
@@ -111,9 +113,9 @@ const std::vector<SeriesPlottable::Vertex>& SeriesPlottable::vertices(const Axis
             __builtin_prefetch(colour + later);
         }
         const std::size_t i = picked[t];
-        vertices_[t] = {x[i], y[i], colour[i]};
+        line.vertices[t] = {x[i], y[i], colour[i]};
     }
-    return vertices_;
+    return line.vertices;
 }
 
 std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
@@ -121,7 +123,7 @@ std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
     if (listRun_) {
         DrawnRun& run = runs.emplace_back();
         run.number = *listRun_;
-        for (const Vertex& v : vertices_)
+        for (const Vertex& v : own_.vertices)
             run.points.emplace_back(v.x, v.y, v.colour);
     }
     for (const std::unique_ptr<RunLine>& line : runLines_) {
@@ -131,6 +133,14 @@ std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
             run.points.emplace_back(v.x, v.y, v.colour);
     }
     return runs;
+}
+
+std::vector<std::tuple<double, double, TColor>> SeriesPlottable::drawnShownLine() const {
+    std::vector<std::tuple<double, double, TColor>> points;
+    if (shown_)
+        for (const Vertex& v : shown_->line.vertices)
+            points.emplace_back(v.x, v.y, v.colour);
+    return points;
 }
 
 void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
@@ -197,7 +207,7 @@ SeriesPlottable::Route& SeriesPlottable::routeOf(std::uint64_t number) {
             if (apart_) {
                 route->lines[0] = lineFor(number);
             } else {
-                route->lines[0] = shownLine_.get();
+                route->shown = shown_ != nullptr;
                 if (standsOut(number))
                     route->lines[1] = lineFor(number);
             }
@@ -219,6 +229,8 @@ void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
             last = number;
             route = &routeOf(number);
         }
+        if (route->shown && !count)
+            toShown(list, i, settled);
         for (RunLine* line : route->lines) {
             if (!line)
                 continue;
@@ -235,6 +247,29 @@ void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
             }
         }
     }
+    flushShown();
+}
+
+void SeriesPlottable::toShown(const SeriesPoints& list, std::size_t i, bool settled) {
+    const TColor colour = settled ? list.colour[i] : data_.colour(i);
+    // The line takes blocks of one colour, and no block so long that it costs memory of note.
+    constexpr std::size_t kBlock = 1 << 14;
+    if (!shownBlock_.empty() && (colour != shownColour_ || shownBlock_.size() == kBlock))
+        flushShown();
+    shownColour_ = colour;
+    if (settled)
+        shownBlock_.push_back({list.x[i], list.y[i]});
+    else
+        shownBlock_.push_back({data_.x(i), data_.y(i)});
+}
+
+void SeriesPlottable::flushShown() {
+    if (!shown_ || shownBlock_.empty())
+        return;
+    // A block in order after the line's points is written in place; one that lands among them
+    // waits and is merged in by settle(), as the series' own list takes a run's.
+    shown_->data.add(shownBlock_, shownColour_);
+    shownBlock_.clear();
 }
 
 void SeriesPlottable::addKey(RunLine& line, double x) {
@@ -293,7 +328,8 @@ void SeriesPlottable::gather() {
         keys_.clear();
         nearRoutes_.clear();
         farRoutes_.clear();
-        shownLine_.reset();
+        shown_.reset();
+        shownBlock_.clear();
         listRun_.reset();
         if (only) {
             // One run: it is drawn from the series' own points, unless it is hidden.
@@ -302,7 +338,7 @@ void SeriesPlottable::gather() {
         } else if (!plain) {
             ++fullGathers_;
             if (!apart_ && !hidden_.empty())
-                shownLine_ = std::make_unique<RunLine>();
+                shown_ = std::make_unique<ShownLine>(data_.maxPoints());
             // One walk counts each line's points, so that the lines take no more memory than
             // they hold, the next copies them.
             route(0, now.size, true);
@@ -312,8 +348,6 @@ void SeriesPlottable::gather() {
             };
             for (const std::unique_ptr<RunLine>& line : runLines_)
                 reserve(*line);
-            if (shownLine_)
-                reserve(*shownLine_);
             route(0, now.size, false);
             std::sort(runLines_.begin(), runLines_.end(),
                       [](const auto& a, const auto& b) { return a->number < b->number; });
@@ -321,8 +355,8 @@ void SeriesPlottable::gather() {
     }
     for (const std::unique_ptr<RunLine>& line : runLines_)
         summarise(*line);
-    if (shownLine_)
-        summarise(*shownLine_);
+    if (shown_)
+        shown_->data.settle();
     gathered_ = now;
 }
 
@@ -334,13 +368,13 @@ bool SeriesPlottable::takeMerged(const Gathered& now) {
         now.size < merge->sizeBefore + merge->count || data_.list().size() != now.size)
         return false;
     const Route& merged = routeOf(merge->run);
-    // The points go at the ends of their lines only if they come after the lines' points, as
-    // a run's own line mostly has it; the line of every run shown mostly takes them in its
-    // middle. On an equal x the points there before come first.
+    // The points go at the ends of a run's own line only if they come after its points, as they
+    // mostly do. On an equal x the points there before come first. The line of every run shown
+    // takes them where they land among its points, as the list did.
     for (const RunLine* line : merged.lines)
         if (line && !line->y.empty() && merge->lowest < (*line->x)[line->y.size() - 1])
             return false;
-    if (merged.lines[0] || merged.lines[1]) {
+    if (merged.lines[0] || merged.lines[1] || merged.shown) {
         // The run's points from the merge's lowest x to its highest are the merged ones if there
         // are as many as it merged: the run had none there before.
         const SeriesPoints list = data_.list();
@@ -350,6 +384,8 @@ bool SeriesPlottable::takeMerged(const Gathered& now) {
             if (data_.listRun(i) != merge->run)
                 continue;
             ++found;
+            if (merged.shown)
+                toShown(list, i, true);
             for (RunLine* line : merged.lines) {
                 if (!line)
                     continue;
@@ -360,6 +396,7 @@ bool SeriesPlottable::takeMerged(const Gathered& now) {
         }
         if (found != merge->count)
             return false;
+        flushShown();
     }
     // Then what came after the last point since the merge.
     route(merge->sizeBefore + merge->count, now.size, false);
@@ -381,19 +418,20 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     const bool fade = fades();
     if (apart_) {
         if (listRun_) {
-            drawLine(painter, vertices(mapping), mapping, fade && !standsOut(*listRun_), scratch,
-                     *listRun_);
+            drawLine(painter, vertices(data_, own_, mapping), mapping,
+                     fade && !standsOut(*listRun_), scratch, *listRun_);
             return;
         }
         orderRuns();
         drawRuns(painter, mapping);
         return;
     }
-    if (shownLine_) {
-        if (!shownLine_->y.empty())
-            drawRun(painter, *shownLine_, mapping, fade, false, scratch);
+    if (shown_) {
+        if (!shown_->data.empty())
+            drawLine(painter, vertices(shown_->data, shown_->line, mapping), mapping, fade,
+                     scratch);
     } else {
-        drawLine(painter, vertices(mapping), mapping, fade, scratch);
+        drawLine(painter, vertices(data_, own_, mapping), mapping, fade, scratch);
     }
     for (const std::unique_ptr<RunLine>& run : runLines_)
         drawRun(painter, *run, mapping, false, false, scratch);

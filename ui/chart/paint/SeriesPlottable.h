@@ -4,7 +4,8 @@
 // faded and each of those runs' points as a polyline of their own over it. Runs apart, each run is
 // a polyline of its own in a lightness of its own; hidden runs' points are left out of the drawing.
 // Such lines are copies of the runs' points, made once and then only extended by points appended
-// or by a run's points merged in after its own; many are reduced and drawn on several threads at
+// or by a run's points merged in after its own (the line of the runs shown takes a merged run's
+// points where they land, as the list does); many are reduced and drawn on several threads at
 // once, to the same pixels.
 #pragma once
 
@@ -45,7 +46,7 @@ public:
     AxisMapping mapping() const;
 
     // Points the last draw used, in list positions; for checking the reduction.
-    const std::vector<std::size_t>& drawnPoints() const { return reduction_.picked(); }
+    const std::vector<std::size_t>& drawnPoints() const { return own_.reduction.picked(); }
     // The runs the last draw drew apart or standing out, by ascending number, each with the points
     // it drew as (x, y, colour); for checking the reduction.
     struct DrawnRun {
@@ -53,6 +54,9 @@ public:
         std::vector<std::tuple<double, double, TColor>> points;
     };
     std::vector<DrawnRun> drawnRuns() const;
+    // The points the last draw drew of the line through every run shown, while some are hidden
+    // and the runs are not apart; none otherwise. For checking that it is kept.
+    std::vector<std::tuple<double, double, TColor>> drawnShownLine() const;
     // How often the run lines were gathered from every point, rather than extended by the points
     // that came; for checking that they are kept.
     std::size_t fullGathers() const { return fullGathers_; }
@@ -98,8 +102,23 @@ private:
         AxisMapping::Axis key;
         bool logarithmic;
     };
-    // The points of one run (or of all runs shown), in order, with a summary of their own; the
-    // keys may be the first of another line's.
+    // A line drawn from the list of a SeriesData: its picks for the view, and what they were
+    // made for.
+    struct ListLine {
+        std::optional<Made> made;
+        ColumnReduction reduction;
+        std::vector<Vertex> vertices;
+    };
+    // The line through every point of the runs shown, in list order, while some runs are hidden
+    // and the runs are not apart. It is a series of its own, fed the list's shown points: a run
+    // merged into the list then merges into it the same way, moving no more than that merge.
+    struct ShownLine {
+        explicit ShownLine(std::size_t maxPoints) : data(maxPoints) {}
+        SeriesData data;
+        ListLine line;
+    };
+    // The points of one run, in order, with a summary of their own; the keys may be the first of
+    // another line's.
     struct RunLine {
         std::uint64_t number = 0;
         std::shared_ptr<std::vector<double>> x;
@@ -113,9 +132,10 @@ private:
         std::size_t counted = 0;
     };
     // The lines a run's points go to: none for a hidden run; runs apart, its own; otherwise the
-    // line of the runs shown, and its own while it stands out.
+    // line of the runs shown while some are hidden, and its own while it stands out.
     struct Route {
         bool known = false;
+        bool shown = false;
         RunLine* lines[2] = {nullptr, nullptr};
     };
     // The points the run lines were gathered from: while only points after them come, the lines
@@ -126,8 +146,10 @@ private:
         std::size_t size;
     };
 
-    // The points to draw for the view, reduced afresh only when the view or the points changed.
-    const std::vector<Vertex>& vertices(const AxisMapping& mapping);
+    // The points of `data`'s list to draw for the view, reduced afresh only when the view or the
+    // points changed.
+    static const std::vector<Vertex>& vertices(const SeriesData& data, ListLine& line,
+                                               const AxisMapping& mapping);
     // The run lines, gathered again when the points or the runs changed; only the new points'
     // runs take them in when points were only appended, or one run's points merged in after
     // its own.
@@ -141,6 +163,10 @@ private:
     // Sorts points [from, to) into the lines they go to; `count` only counts them into the
     // lines' sizes, for a walk that then reserves.
     void route(std::size_t from, std::size_t to, bool count);
+    // Hands point i of the series to the line of the runs shown; flushShown() adds those handed
+    // over since the last flush, and merges them in where they land among its points.
+    void toShown(const SeriesPoints& list, std::size_t i, bool settled);
+    void flushShown();
     // A new line for the run of this number.
     RunLine* lineFor(std::uint64_t number);
     // Where the points of the run of this number go, worked out at its first point.
@@ -183,9 +209,8 @@ private:
 
     const SeriesData& data_;
     const FrameInputs& frame_;
-    std::optional<Made> made_;
-    ColumnReduction reduction_;
-    std::vector<Vertex> vertices_;
+    // The one line through the series' own points.
+    ListLine own_;
     std::vector<std::uint64_t> emphasis_;
     QColor fadeTo_ = Qt::white;
     std::vector<std::uint64_t> hidden_;
@@ -194,8 +219,11 @@ private:
     std::vector<std::shared_ptr<std::vector<double>>> keys_;
     // The runs standing out or, runs apart, every run shown, by ascending number.
     std::vector<std::unique_ptr<RunLine>> runLines_;
-    // Every point of a run shown, while some are hidden and the runs are not apart.
-    std::unique_ptr<RunLine> shownLine_;
+    // Every point of a run shown, while some are hidden and the runs are not apart; the points
+    // handed to it and not yet added, all of `shownColour_`.
+    std::unique_ptr<ShownLine> shown_;
+    std::vector<model::RunPoint> shownBlock_;
+    TColor shownColour_ = 0;
     // Runs apart with every point of one run: the run, drawn from the series' own points.
     std::optional<std::uint64_t> listRun_;
     // What the run lines were gathered from; nothing after a change of the runs or the mode.
