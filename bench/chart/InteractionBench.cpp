@@ -5,7 +5,8 @@
 // series made by that many runs that share their steps, as the window's runs do, and there
 // Interaction/apart/..., the frame after the item is checked, and Interaction/merge1000/..., the
 // frame while one run more goes on from step 1; .../hidden1/<runs>runs the same runs drawn as the
-// one line with run 1 hidden in the Runs window.
+// one line with run 1 hidden in the Runs window, and there Interaction/hide/..., the frame after
+// its check box is cleared.
 #include "InteractionBench.h"
 
 #include "ColumnReduction.h"
@@ -542,9 +543,11 @@ void interaction(benchmark::State& state, Config config, const std::string& what
         // What a frame of the full view hands the painter: the cost that grows with the runs.
         fullView(*kept, true, false);
         std::size_t drawn = 0;
-        for (int s = 0; s < kept->config.series; ++s)
+        for (int s = 0; s < kept->config.series; ++s) {
             for (const auto& run : kept->chart.plottable(s).drawnRuns())
                 drawn += run.points.size();
+            drawn += kept->chart.plottable(s).drawnShownLine().size();
+        }
         state.counters["drawn_points"] = static_cast<double>(drawn);
     }
 }
@@ -671,6 +674,18 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
                 c.chart.setRunsApart(true);
                 Charts::frame(c.chart);
             });
+    } else if (what == "hide") {
+        // Run 1's check box cleared in the Runs window, and the frame.
+        measure(
+            state,
+            [&](int) {
+                c.chart.setHiddenRuns({});
+                Charts::frame(c.chart);
+            },
+            [&](int) {
+                c.chart.setHiddenRuns({1});
+                Charts::frame(c.chart);
+            });
     } else if (what == "hover") {
         // Once: the read-out names the data point that the peer's own hit test names.
         const auto [s, i] = hoverPoint(c, 1);
@@ -732,15 +747,17 @@ void registerInteractionBenchmarks() {
             (c.logarithmic ? "/log" : "") +
             (c.runs > 0 ? (c.hideFirst ? "/hidden1/" : "/apart/") + std::to_string(c.runs) + "runs"
                         : "");
-        for (const char* what :
-             {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart", "merge1000"})
+        for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000",
+                                 "apart", "merge1000", "hide"})
             for (const bool peer : {false, true}) {
                 if (std::string(what) == "apart" && (peer || c.runs == 0))
                     continue;
                 // A run more among runs that share their steps.
                 if (std::string(what) == "merge1000" && (peer || c.runs < 2))
                     continue;
-                if (c.hideFirst && std::string(what) != "merge1000")
+                // With a run hidden, a run going on and the hiding itself; "hide" only there.
+                const bool hiding = std::string(what) == "merge1000" || std::string(what) == "hide";
+                if (c.hideFirst ? !hiding : std::string(what) == "hide")
                     continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)
@@ -755,6 +772,9 @@ void registerInteractionBenchmarks() {
                 // Appending uses up a series' room, so it runs a fixed number of frames.
                 if (std::string(what) == "append1000" || std::string(what) == "merge1000")
                     b->Iterations(100);
+                // A frame that gathers every point: a few, for a median.
+                else if (std::string(what) == "hide")
+                    b->Iterations(5);
                 else
                     b->MinTime(0.3);
             }

@@ -227,7 +227,9 @@ void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
         const std::uint64_t number = settled ? data_.listRun(i) : data_.run(i);
         if (!route || number != last) {
             last = number;
-            route = &routeOf(number);
+            // Runs shown together mostly take turns point by point: the table is read here.
+            route = number < nearRoutes_.size() && nearRoutes_[number].known ? &nearRoutes_[number]
+                                                                             : &routeOf(number);
         }
         if (route->shown && !count)
             toShown(list, i, settled);
@@ -340,8 +342,10 @@ void SeriesPlottable::gather() {
             if (!apart_ && !hidden_.empty())
                 shown_ = std::make_unique<ShownLine>(data_.maxPoints());
             // One walk counts each line's points, so that the lines take no more memory than
-            // they hold, the next copies them.
-            route(0, now.size, true);
+            // they hold, the next copies them. The line of the runs shown grows as it goes, and
+            // with no run standing out there are no other lines to count for.
+            if (apart_ || !emphasis_.empty())
+                route(0, now.size, true);
             const auto reserve = [](RunLine& line) {
                 line.y.reserve(line.counted);
                 line.colour.reserve(line.counted);
