@@ -118,29 +118,25 @@ SeriesPlottable::vertices(const SeriesData& data, ListLine& line, const AxisMapp
     return line.vertices;
 }
 
+SeriesPlottable::DrawnPoints SeriesPlottable::drawn(const std::vector<Vertex>& vertices) {
+    DrawnPoints points;
+    points.reserve(vertices.size());
+    for (const Vertex& v : vertices)
+        points.emplace_back(v.x, v.y, v.colour);
+    return points;
+}
+
 std::vector<SeriesPlottable::DrawnRun> SeriesPlottable::drawnRuns() const {
     std::vector<DrawnRun> runs;
-    if (listRun_) {
-        DrawnRun& run = runs.emplace_back();
-        run.number = *listRun_;
-        for (const Vertex& v : own_.vertices)
-            run.points.emplace_back(v.x, v.y, v.colour);
-    }
-    for (const std::unique_ptr<RunLine>& line : runLines_) {
-        DrawnRun& run = runs.emplace_back();
-        run.number = line->number;
-        for (const Vertex& v : line->vertices)
-            run.points.emplace_back(v.x, v.y, v.colour);
-    }
+    if (listRun_)
+        runs.push_back({*listRun_, drawn(own_.vertices)});
+    for (const std::unique_ptr<RunLine>& line : runLines_)
+        runs.push_back({line->number, drawn(line->vertices)});
     return runs;
 }
 
-std::vector<std::tuple<double, double, TColor>> SeriesPlottable::drawnShownLine() const {
-    std::vector<std::tuple<double, double, TColor>> points;
-    if (shown_)
-        for (const Vertex& v : shown_->line.vertices)
-            points.emplace_back(v.x, v.y, v.colour);
-    return points;
+SeriesPlottable::DrawnPoints SeriesPlottable::drawnShownLine() const {
+    return shown_ ? drawn(shown_->line.vertices) : DrawnPoints{};
 }
 
 void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {

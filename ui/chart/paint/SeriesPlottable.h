@@ -47,16 +47,18 @@ public:
 
     // Points the last draw used, in list positions; for checking the reduction.
     const std::vector<std::size_t>& drawnPoints() const { return own_.reduction.picked(); }
+    // Points a draw drew, as (x, y, colour).
+    using DrawnPoints = std::vector<std::tuple<double, double, TColor>>;
     // The runs the last draw drew apart or standing out, by ascending number, each with the points
-    // it drew as (x, y, colour); for checking the reduction.
+    // it drew; for checking the reduction.
     struct DrawnRun {
         std::uint64_t number;
-        std::vector<std::tuple<double, double, TColor>> points;
+        DrawnPoints points;
     };
     std::vector<DrawnRun> drawnRuns() const;
     // The points the last draw drew of the line through every run shown, while some are hidden
     // and the runs are not apart; none otherwise. For checking that it is kept.
-    std::vector<std::tuple<double, double, TColor>> drawnShownLine() const;
+    DrawnPoints drawnShownLine() const;
     // How often the run lines were gathered from every point, rather than extended by the points
     // that came; for checking that they are kept.
     std::size_t fullGathers() const { return fullGathers_; }
@@ -146,6 +148,8 @@ private:
         std::size_t size;
     };
 
+    // The vertices of a line as the checks of what was drawn read them.
+    static DrawnPoints drawn(const std::vector<Vertex>& vertices);
     // The points of `data`'s list to draw for the view, reduced afresh only when the view or the
     // points changed.
     static const std::vector<Vertex>& vertices(const SeriesData& data, ListLine& line,
