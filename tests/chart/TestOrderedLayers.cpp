@@ -7,7 +7,9 @@
 #include <QPicture>
 #include <QPixmap>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <latch>
 #include <random>
@@ -213,6 +215,56 @@ private slots:
             }
             QVERIFY(inOrder != QImage(size, format));
             QCOMPARE(layered, inOrder);
+        }
+    }
+
+    void aSlowItemsShareIsTakenOver_data() {
+        QTest::addColumn<int>("slow");
+        QTest::newRow("the first item, on the caller's thread") << 0;
+        QTest::newRow("an item in the middle") << 60;
+        QTest::newRow("the last item") << 119;
+    }
+
+    // While one item takes long, the other threads draw what its thread had left, and the
+    // pixels stay those of drawing in order.
+    void aSlowItemsShareIsTakenOver() {
+        QFETCH(int, slow);
+        constexpr std::size_t kItems = 120;
+        const std::size_t threads = std::min(chart::ordered_layers::maxGroups(), kItems);
+        if (threads < 2)
+            QSKIP("one thread draws everything here");
+        const Lines lines(kItems, 40, QSizeF(200, 150), 11);
+        QImage inOrder(200, 150, QImage::Format_RGB32);
+        inOrder.fill(Qt::white);
+        QImage layered = inOrder.copy();
+        {
+            QPainter painter(&inOrder);
+            prepare(painter, true, QPointF(2, 1));
+            for (std::size_t i = 0; i < kItems; ++i)
+                drawLine(&painter, lines, i, 1, nullptr);
+        }
+        std::vector<std::size_t> drewItem(kItems, kItems);
+        {
+            QPainter painter(&layered);
+            prepare(painter, true, QPointF(2, 1));
+            const std::vector<std::size_t> weights(kItems, 40);
+            QVERIFY(chart::ordered_layers::paint(
+                &painter, weights, 1,
+                [&](QPainter* p, std::size_t item, std::size_t thread, chart::TileMarks* marks) {
+                    if (item == static_cast<std::size_t>(slow))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    drewItem[item] = thread;
+                    drawLine(p, lines, item, 1, marks);
+                }));
+        }
+        QCOMPARE(layered, inOrder);
+        // The caller's share of equal weights holds at least its part of the items; while its
+        // first item sleeps, the others take half and more of the rest.
+        if (slow == 0) {
+            const auto own =
+                static_cast<std::size_t>(std::count(drewItem.begin(), drewItem.end(), 0));
+            QVERIFY2(own * threads < kItems,
+                     qPrintable(QString("the caller drew %1 of %2 items").arg(own).arg(kItems)));
         }
     }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace chart::ordered_layers {
@@ -52,7 +53,7 @@ struct Pixels {
     }
 };
 
-// A group's image, clear but for the tiles its marks name: those it drew on last.
+// A share's image, clear but for the tiles its marks name: those it drew on last.
 struct Layer {
     Pixels pixels;
     TileMarks marks;
@@ -68,25 +69,74 @@ struct Layers {
     Pixels laid;
 };
 
+// A consecutive run of items that one thread draws in order, onto the painter (the first share)
+// or into a layer. Other threads may take items off its end while it draws.
+struct Share {
+    // The next item to draw in the bottom half and one past the last in the top.
+    std::atomic<std::uint64_t> range{0};
+    // Where the share began, which orders the layers.
+    std::size_t start = 0;
+    Layer* layer = nullptr;
+    uchar* bits = nullptr;
+    bool drawn = false;
+
+    static std::uint64_t pack(std::size_t first, std::size_t end) {
+        return (std::uint64_t{end} << 32) | first;
+    }
+    static std::size_t first(std::uint64_t range) { return range & 0xFFFFFFFFu; }
+    static std::size_t end(std::uint64_t range) { return range >> 32; }
+
+    // False without the memory for the layer's pixels.
+    bool fit(Layer& to, QSize size, double ratio) {
+        bool sizeChanged = false;
+        if (!to.pixels.fit(size, ratio, sizeChanged))
+            return false;
+        to.fresh = to.fresh || sizeChanged;
+        layer = &to;
+        // Taken once here by the share's own thread: asking an image for its pixels on several
+        // threads at once would race on its bookkeeping.
+        bits = to.pixels.image.bits();
+        return true;
+    }
+
+    void begin(std::size_t first, std::size_t end) {
+        start = first;
+        range.store(pack(first, end), std::memory_order_release);
+    }
+
+    // Takes the next item, unless none is left.
+    std::optional<std::size_t> next() {
+        std::uint64_t r = range.load(std::memory_order_acquire);
+        while (first(r) < end(r))
+            if (range.compare_exchange_weak(r, r + 1, std::memory_order_acq_rel))
+                return first(r);
+        return std::nullopt;
+    }
+};
+
+// What comes before each item's weight, and the whole: weights of [a, b) sum to s[b] - s[a].
+std::vector<std::uint64_t> summed(std::span<const std::size_t> weights) {
+    std::vector<std::uint64_t> sums(weights.size() + 1, 0);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        sums[i + 1] = sums[i] + weights[i] + 1;
+    return sums;
+}
+
 Layers& kept() {
     static Layers layers;
     return layers;
 }
 
-// Consecutive groups of about equal weight, none empty: the first item of each, and the end.
-std::vector<std::size_t> cut(std::span<const std::size_t> weights, std::size_t groups) {
-    std::uint64_t total = 0;
-    for (const std::size_t w : weights)
-        total += w + 1;
+// Consecutive shares of about equal weight, none empty: the first item of each, and the end.
+// `before` is what summed() gives.
+std::vector<std::size_t> cut(const std::vector<std::uint64_t>& before, std::size_t shares) {
+    const std::size_t items = before.size() - 1;
     std::vector<std::size_t> starts{0};
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        // A group ends once it holds its share of the whole.
-        if (i > starts.back() && sum * groups >= total * starts.size())
+    for (std::size_t i = 0; i < items; ++i)
+        // A share ends once it holds its part of the whole.
+        if (i > starts.back() && before[i] * shares >= before.back() * starts.size())
             starts.push_back(i);
-        sum += weights[i] + 1;
-    }
-    starts.push_back(weights.size());
+    starts.push_back(items);
     return starts;
 }
 
@@ -123,30 +173,29 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
     std::unique_lock lock(kept().busy, std::try_to_lock);
     if (!lock.owns_lock())
         return false;
-    const std::vector<std::size_t> starts = cut(weights, groups);
-    const std::size_t layered = starts.size() - 2;
+    const std::vector<std::uint64_t> weightBefore = summed(weights);
+    const std::vector<std::size_t> starts = cut(weightBefore, groups);
+    const std::size_t workers = starts.size() - 1;
+    // Shares beyond the first ones are taken by threads that ran out of work of their own.
+    const std::size_t most = workers + workers / 2;
     std::vector<Layer>& layers = kept().layers;
-    if (layers.size() < layered)
-        layers.resize(layered);
-    bool fresh = false;
-    if (!kept().laid.fit(size, ratio, fresh))
+    if (layers.size() < most - 1)
+        layers.resize(most - 1);
+    bool laidAfresh = false;
+    if (!kept().laid.fit(size, ratio, laidAfresh))
         return false;
-    const QTransform toDevice = painter->deviceTransform();
-    for (std::size_t i = 0; i < layered; ++i) {
-        Layer& layer = layers[i];
-        if (!layer.pixels.fit(size, ratio, fresh))
+    // Share s > 0 draws into layers[s - 1]; the first ones are fitted here, so that a lack of
+    // memory shows before anything is drawn.
+    std::vector<Share> shares(most);
+    for (std::size_t s = 1; s < workers; ++s)
+        if (!shares[s].fit(layers[s - 1], size, ratio))
             return false;
-        layer.fresh = layer.fresh || fresh;
-    }
-    // Rows are reached from each image's first address, taken here once: asking an image for a
-    // row on several threads at once would race on its bookkeeping.
-    std::vector<uchar*> bits(layered + 1);
-    for (std::size_t i = 0; i < layered; ++i)
-        bits[i] = layers[i].pixels.image.bits();
-    bits[layered] = kept().laid.image.bits();
+    for (std::size_t s = 0; s < workers; ++s)
+        shares[s].begin(starts[s], starts[s + 1]);
+    std::atomic<std::size_t> taken = workers;
     const auto stride = static_cast<std::size_t>(kept().laid.image.bytesPerLine());
-    const auto row = [&](std::size_t image, int y) {
-        return reinterpret_cast<std::uint32_t*>(bits[image] + static_cast<std::size_t>(y) * stride);
+    const auto row = [stride](uchar* bits, int y) {
+        return reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(y) * stride);
     };
     // The pixels of a tile, a row at a time: [x, end) of row y.
     const auto forTile = [&](int column, int tileRow, const auto& f) {
@@ -157,31 +206,34 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
             f(y, x, end);
     };
 
+    const QTransform toDevice = painter->deviceTransform();
     const QPainter::RenderHints hints = painter->renderHints();
     const QPen pen = painter->pen();
     const QBrush brush = painter->brush();
     // Rounding and a pen's caps stay within this of a segment's box.
     const double margin = penPixels + 2;
-    FrameThreads::shared().run(starts.size() - 1, [&](std::size_t group) {
-        if (group == 0) {
-            for (std::size_t item = starts[0]; item < starts[1]; ++item)
-                draw(painter, item, 0, nullptr);
+    // Draws the items of share s as they come, on the thread of `worker`.
+    const auto drawShare = [&](std::size_t s, std::size_t worker) {
+        Share& share = shares[s];
+        if (s == 0) {
+            while (const auto item = share.next())
+                draw(painter, *item, worker, nullptr);
             return;
         }
-        Layer& layer = layers[group - 1];
+        Layer& layer = layers[s - 1];
         TileMarks& marks = layer.marks;
         if (layer.fresh) {
-            std::memset(bits[group - 1], 0, stride * static_cast<std::size_t>(size.height()));
-            marks.reset(size, toDevice, margin);
+            std::memset(share.bits, 0, stride * static_cast<std::size_t>(size.height()));
             layer.fresh = false;
+        } else {
+            for (int r = 0; r < marks.rows(); ++r)
+                for (int c = 0; c < marks.columns(); ++c)
+                    if (marks.marked(c, r))
+                        forTile(c, r, [&](int y, int x, int end) {
+                            std::memset(row(share.bits, y) + x, 0,
+                                        4 * static_cast<std::size_t>(end - x));
+                        });
         }
-        for (int r = 0; r < marks.rows(); ++r)
-            for (int c = 0; c < marks.columns(); ++c)
-                if (marks.marked(c, r))
-                    forTile(c, r, [&](int y, int x, int end) {
-                        std::memset(row(group - 1, y) + x, 0,
-                                    4 * static_cast<std::size_t>(end - x));
-                    });
         marks.reset(size, toDevice, margin);
         QPainter own(&layer.pixels.image);
         own.setRenderHints(hints);
@@ -189,23 +241,75 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         own.setWorldTransform(painter->worldTransform());
         own.setPen(pen);
         own.setBrush(brush);
-        for (std::size_t item = starts[group]; item < starts[group + 1]; ++item)
-            draw(&own, item, group, &marks);
+        while (const auto item = share.next())
+            draw(&own, *item, worker, &marks);
         marks.flush();
+        share.drawn = true;
+    };
+    // Takes the back half, by weight, of the share with the most left to draw: a thread that
+    // waits less than the others does not leave the frame waiting for the slowest.
+    const auto steal = [&]() -> std::optional<std::size_t> {
+        const std::size_t s = taken.fetch_add(1, std::memory_order_relaxed);
+        if (s >= most || !shares[s].fit(layers[s - 1], size, ratio))
+            return std::nullopt;
+        for (;;) {
+            std::size_t victim = most;
+            std::uint64_t left = 0;
+            std::uint64_t range = 0;
+            for (std::size_t v = 0; v < s; ++v) {
+                const std::uint64_t r = shares[v].range.load(std::memory_order_acquire);
+                const std::size_t b = Share::first(r);
+                const std::size_t e = Share::end(r);
+                if (e >= b + 2 && weightBefore[e] - weightBefore[b] > left) {
+                    victim = v;
+                    left = weightBefore[e] - weightBefore[b];
+                    range = r;
+                }
+            }
+            if (victim == most)
+                return std::nullopt;
+            const std::size_t b = Share::first(range);
+            const std::size_t e = Share::end(range);
+            // The victim keeps at least one item, the thief takes at least one.
+            const auto half = std::upper_bound(
+                weightBefore.begin() + static_cast<std::ptrdiff_t>(b) + 1,
+                weightBefore.begin() + static_cast<std::ptrdiff_t>(e), weightBefore[b] + left / 2);
+            const auto mid = static_cast<std::size_t>(half - weightBefore.begin()) - 1;
+            const std::size_t cutAt = std::clamp(mid, b + 1, e - 1);
+            if (shares[victim].range.compare_exchange_strong(range, Share::pack(b, cutAt),
+                                                             std::memory_order_acq_rel)) {
+                shares[s].begin(cutAt, e);
+                return s;
+            }
+        }
+    };
+    FrameThreads::shared().run(workers, [&](std::size_t worker) {
+        drawShare(worker, worker);
+        while (const auto more = steal())
+            drawShare(*more, worker);
     });
 
+    // The layers drawn on, in the order of their items.
+    std::vector<const Share*> order;
+    for (std::size_t s = 1; s < most; ++s)
+        if (shares[s].drawn)
+            order.push_back(&shares[s]);
+    std::sort(order.begin(), order.end(),
+              [](const Share* a, const Share* b) { return a->start < b->start; });
+    const std::size_t layered = order.size();
     // Each pixel of a tile any layer drew on, as the last of them left it, in bands of rows,
     // one band a thread.
-    const TileMarks& grid = layers[0].marks;
+    const TileMarks& grid = order.front()->layer->marks;
+    const auto tile = [&grid](int c, int r) {
+        return static_cast<std::size_t>(r * grid.columns() + c);
+    };
     std::vector<std::uint8_t> marked(static_cast<std::size_t>(grid.columns() * grid.rows()));
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.columns(); ++c)
-            for (std::size_t g = 0; g < layered && !marked[std::size_t(r * grid.columns() + c)];
-                 ++g)
-                marked[std::size_t(r * grid.columns() + c)] = layers[g].marks.marked(c, r);
-    const auto anyMarked = [&](int c, int r) {
-        return marked[static_cast<std::size_t>(r * grid.columns() + c)] != 0;
-    };
+            for (std::size_t g = 0; g < layered && !marked[tile(c, r)]; ++g)
+                marked[tile(c, r)] = order[g]->layer->marks.marked(c, r);
+    const auto anyMarked = [&](int c, int r) { return marked[tile(c, r)] != 0; };
+    uchar* const laid = kept().laid.image.bits();
     const std::size_t bands = std::min<std::size_t>(maxGroups(), std::size_t(size.height()));
     FrameThreads::shared().run(bands, [&](std::size_t band) {
         const auto height = static_cast<std::size_t>(size.height());
@@ -213,17 +317,17 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         const int end = static_cast<int>((band + 1) * height / bands);
         for (int y = top; y < end; ++y) {
             const int r = y / TileMarks::kTile;
-            std::uint32_t* __restrict out = row(layered, y);
+            std::uint32_t* __restrict out = row(laid, y);
             for (int c = 0; c < grid.columns(); ++c) {
                 if (!anyMarked(c, r))
                     continue;
                 const int x = c * TileMarks::kTile;
                 const int stop = std::min(size.width(), x + TileMarks::kTile);
                 std::memset(out + x, 0, 4 * static_cast<std::size_t>(stop - x));
-                for (std::size_t g = 0; g < layered; ++g) {
-                    if (!layers[g].marks.marked(c, r))
+                for (const Share* share : order) {
+                    if (!share->layer->marks.marked(c, r))
                         continue;
-                    const std::uint32_t* __restrict in = row(g, y);
+                    const std::uint32_t* __restrict in = row(share->bits, y);
                     for (int i = x; i < stop; ++i)
                         out[i] = (in[i] >> 24) != 0 ? in[i] : out[i];
                 }
