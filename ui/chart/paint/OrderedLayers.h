@@ -13,12 +13,12 @@
 
 namespace chart::ordered_layers {
 
-// Draws `item` onto `painter`; `group` numbers the thread that draws it, from 0, so that each can
+// Draws `item` onto `painter`; `thread` numbers the thread that draws it, from 0, so that each can
 // keep scratch of its own. Items drawn onto one painter come in order, from one thread. Drawing
 // into an image it marks every stroke's box on `marks` (the pen's width is in the margin
 // already); on the painter itself `marks` is null.
 using Draw =
-    std::function<void(QPainter* painter, std::size_t item, std::size_t group, TileMarks* marks)>;
+    std::function<void(QPainter* painter, std::size_t item, std::size_t thread, TileMarks* marks)>;
 
 // The threads paint() draws on at most, and so the scratch a caller needs.
 std::size_t maxGroups();

@@ -514,12 +514,12 @@ void SeriesPlottable::drawRuns(QPainter* painter, const AxisMapping& mapping) {
             weights_.push_back(std::min(parts[p].series->order_[k].line->y.size(), most));
         }
     }
-    const auto one = [&parts, &items](QPainter* p, std::size_t item, std::size_t group,
+    const auto one = [&parts, &items](QPainter* p, std::size_t item, std::size_t thread,
                                       TileMarks* marks) {
         const Part& part = parts[items[item].part];
         SeriesPlottable& series = *part.series;
         const Drawn& drawn = series.order_[items[item].line];
-        Scratch& scratch = series.scratch_[group];
+        Scratch& scratch = series.scratch_[thread];
         scratch.marks = marks;
         series.drawRun(p, *drawn.line, part.mapping, drawn.faded, true, scratch);
         scratch.marks = nullptr;
