@@ -247,27 +247,40 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
         share.drawn = true;
     };
     // Takes the back half, by weight, of the share with the most left to draw: a thread that
-    // waits less than the others does not leave the frame waiting for the slowest.
+    // waits less than the others does not leave the frame waiting for the slowest. Shares a
+    // thread has begun come first; one that none has begun yet is likely about to be, and is
+    // split only when nothing else is left.
     const auto steal = [&]() -> std::optional<std::size_t> {
-        const std::size_t s = taken.fetch_add(1, std::memory_order_relaxed);
-        if (s >= most || !shares[s].fit(layers[s - 1], size, ratio))
-            return std::nullopt;
+        std::size_t s = most;
         for (;;) {
             std::size_t victim = most;
             std::uint64_t left = 0;
             std::uint64_t range = 0;
-            for (std::size_t v = 0; v < s; ++v) {
+            bool begun = false;
+            const std::size_t shown = std::min(most, taken.load(std::memory_order_acquire));
+            for (std::size_t v = 0; v < shown; ++v) {
                 const std::uint64_t r = shares[v].range.load(std::memory_order_acquire);
                 const std::size_t b = Share::first(r);
                 const std::size_t e = Share::end(r);
-                if (e >= b + 2 && weightBefore[e] - weightBefore[b] > left) {
+                if (e < b + 2)
+                    continue;
+                // Read after the range: a share's start is set before its range.
+                const bool started = b > shares[v].start;
+                const std::uint64_t weight = weightBefore[e] - weightBefore[b];
+                if ((started && !begun) || (started == begun && weight > left)) {
                     victim = v;
-                    left = weightBefore[e] - weightBefore[b];
+                    left = weight;
                     range = r;
+                    begun = started;
                 }
             }
             if (victim == most)
                 return std::nullopt;
+            if (s == most) {
+                s = taken.fetch_add(1, std::memory_order_acq_rel);
+                if (s >= most || !shares[s].fit(layers[s - 1], size, ratio))
+                    return std::nullopt;
+            }
             const std::size_t b = Share::first(range);
             const std::size_t e = Share::end(range);
             // The victim keeps at least one item, the thief takes at least one.
