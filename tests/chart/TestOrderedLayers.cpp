@@ -230,7 +230,7 @@ private slots:
     void aSlowItemsShareIsTakenOver() {
         QFETCH(int, slow);
         constexpr std::size_t kItems = 120;
-        const std::size_t threads = std::min(chart::ordered_layers::maxGroups(), kItems);
+        const std::size_t threads = std::min(chart::ordered_layers::maxThreads(), kItems);
         if (threads < 2)
             QSKIP("one thread draws everything here");
         const Lines lines(kItems, 40, QSizeF(200, 150), 11);
@@ -251,8 +251,10 @@ private slots:
             QVERIFY(chart::ordered_layers::paint(
                 &painter, weights, 1,
                 [&](QPainter* p, std::size_t item, std::size_t thread, chart::TileMarks* marks) {
-                    if (item == static_cast<std::size_t>(slow))
-                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    // Every other item takes a moment too, as a chart's line does, so that
+                    // each thread has begun its share before any is done.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(
+                        item == static_cast<std::size_t>(slow) ? 200 : 1));
                     drewItem[item] = thread;
                     drawLine(p, lines, item, 1, marks);
                 }));
