@@ -93,7 +93,7 @@ struct Share {
             return false;
         to.fresh = to.fresh || sizeChanged;
         layer = &to;
-        // Taken once here by the share's own thread: asking an image for its pixels on several
+        // Taken once here, before the share is drawn: asking an image for its pixels on several
         // threads at once would race on its bookkeeping.
         bits = to.pixels.image.bits();
         return true;
@@ -142,7 +142,7 @@ std::vector<std::size_t> cut(const std::vector<std::uint64_t>& before, std::size
 
 } // namespace
 
-std::size_t maxGroups() {
+std::size_t maxThreads() {
     // Past this, laying the images over each other costs more than the threads save.
     constexpr std::size_t kMost = 16;
     return std::min(kMost, FrameThreads::shared().count());
@@ -150,10 +150,10 @@ std::size_t maxGroups() {
 
 bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixels,
            const Draw& draw) {
-    const std::size_t groups = std::min(maxGroups(), weights.size());
+    const std::size_t threads = std::min(maxThreads(), weights.size());
     QPaintDevice* device = painter->device();
     const QPaintEngine* engine = painter->paintEngine();
-    if (groups < 2 || device == nullptr || engine == nullptr ||
+    if (threads < 2 || device == nullptr || engine == nullptr ||
         engine->type() != QPaintEngine::Raster ||
         painter->worldTransform().type() > QTransform::TxTranslate || painter->opacity() != 1 ||
         painter->compositionMode() != QPainter::CompositionMode_SourceOver)
@@ -174,7 +174,7 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
     if (!lock.owns_lock())
         return false;
     const std::vector<std::uint64_t> weightBefore = summed(weights);
-    const std::vector<std::size_t> starts = cut(weightBefore, groups);
+    const std::vector<std::size_t> starts = cut(weightBefore, threads);
     const std::size_t workers = starts.size() - 1;
     // Shares beyond the first ones are taken by threads that ran out of work of their own.
     const std::size_t most = workers + workers / 2;
@@ -309,7 +309,6 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
             order.push_back(&shares[s]);
     std::sort(order.begin(), order.end(),
               [](const Share* a, const Share* b) { return a->start < b->start; });
-    const std::size_t layered = order.size();
     // Each pixel of a tile any layer drew on, as the last of them left it, in bands of rows,
     // one band a thread.
     const TileMarks& grid = order.front()->layer->marks;
@@ -319,11 +318,11 @@ bool paint(QPainter* painter, std::span<const std::size_t> weights, int penPixel
     std::vector<std::uint8_t> marked(static_cast<std::size_t>(grid.columns() * grid.rows()));
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.columns(); ++c)
-            for (std::size_t g = 0; g < layered && !marked[tile(c, r)]; ++g)
-                marked[tile(c, r)] = order[g]->layer->marks.marked(c, r);
+            for (const Share* share : order)
+                marked[tile(c, r)] |= share->layer->marks.marked(c, r) ? 1 : 0;
     const auto anyMarked = [&](int c, int r) { return marked[tile(c, r)] != 0; };
     uchar* const laid = kept().laid.image.bits();
-    const std::size_t bands = std::min<std::size_t>(maxGroups(), std::size_t(size.height()));
+    const std::size_t bands = std::min<std::size_t>(maxThreads(), std::size_t(size.height()));
     FrameThreads::shared().run(bands, [&](std::size_t band) {
         const auto height = static_cast<std::size_t>(size.height());
         const int top = static_cast<int>(band * height / bands);

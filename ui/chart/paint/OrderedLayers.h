@@ -21,7 +21,7 @@ using Draw =
     std::function<void(QPainter* painter, std::size_t item, std::size_t thread, TileMarks* marks)>;
 
 // The threads paint() draws on at most, and so the scratch a caller needs.
-std::size_t maxGroups();
+std::size_t maxThreads();
 
 // Draws items [0, weights.size()) in order, cut into shares of about equal weight, one a thread;
 // a thread that is done takes the back half of the share with the most left. Returns false,

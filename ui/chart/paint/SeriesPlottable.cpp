@@ -413,7 +413,7 @@ void SeriesPlottable::draw(QCPPainter* painter) {
     painter->setBrush(Qt::NoBrush);
     gather();
     if (scratch_.empty())
-        scratch_.resize(ordered_layers::maxGroups());
+        scratch_.resize(ordered_layers::maxThreads());
     Scratch& scratch = scratch_.front();
     const bool fade = fades();
     if (apart_) {
@@ -463,7 +463,7 @@ bool SeriesPlottable::prepareRuns() {
     if (listRun_)
         return false;
     if (scratch_.empty())
-        scratch_.resize(ordered_layers::maxGroups());
+        scratch_.resize(ordered_layers::maxThreads());
     orderRuns();
     return true;
 }
