@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -377,8 +378,9 @@ bool shownLineDrawn(Charts& c, std::string& why) {
 
 // Runs apart, each series draws each of its runs, by ascending number, as the points that a
 // reduction looking at every point of that run alone picks: the runs' points gathered here by a
-// plain walk over the series.
-bool runsDrawnApart(Charts& c, std::string& why) {
+// plain walk over the series. With `only`, just that run's line is drawn so, as the one that
+// stands out over the one line.
+bool runsDrawnApart(Charts& c, std::string& why, std::optional<std::uint64_t> only = {}) {
     if (c.config.runs == 0)
         return true;
     Charts::frame(c.chart);
@@ -393,6 +395,8 @@ bool runsDrawnApart(Charts& c, std::string& why) {
         };
         std::map<std::uint64_t, Points> byRun;
         for (std::size_t i = 0; i < data.size(); ++i) {
+            if (only && data.run(i) != *only)
+                continue;
             Points& p = byRun[data.run(i)];
             p.x.push_back(data.x(i));
             p.y.push_back(data.y(i));
@@ -400,7 +404,8 @@ bool runsDrawnApart(Charts& c, std::string& why) {
         }
         const chart::SeriesPlottable& plottable = c.chart.plottable(static_cast<int>(s));
         const auto drawn = plottable.drawnRuns();
-        if (byRun.size() != static_cast<std::size_t>(c.runs) || drawn.size() != byRun.size()) {
+        if (byRun.size() != (only ? 1 : static_cast<std::size_t>(c.runs)) ||
+            drawn.size() != byRun.size()) {
             why = "series " + std::to_string(s) + ": " + std::to_string(byRun.size()) +
                   " runs held, " + std::to_string(drawn.size()) + " drawn";
             return false;
@@ -674,6 +679,39 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
                 c.chart.setRunsApart(true);
                 Charts::frame(c.chart);
             });
+    } else if (what == "select") {
+        // Run 1 selected in the Runs window, and the frame: the others fade.
+        measure(
+            state,
+            [&](int) {
+                c.chart.setSelectedRuns({});
+                Charts::frame(c.chart);
+            },
+            [&](int) {
+                c.chart.setSelectedRuns({1});
+                Charts::frame(c.chart);
+            });
+        c.chart.setSelectedRuns({});
+        Charts::frame(c.chart);
+    } else if (what == "selectline") {
+        // The same with the runs drawn as the one line, which run 1's own line is drawn over.
+        c.chart.setRunsApart(false);
+        Charts::frame(c.chart);
+        measure(
+            state,
+            [&](int) {
+                c.chart.setSelectedRuns({});
+                Charts::frame(c.chart);
+            },
+            [&](int) {
+                c.chart.setSelectedRuns({1});
+                Charts::frame(c.chart);
+            });
+        if (std::string why; !runsDrawnApart(c, why, 1))
+            state.SkipWithError(why.c_str());
+        c.chart.setSelectedRuns({});
+        c.chart.setRunsApart(true);
+        Charts::frame(c.chart);
     } else if (what == "hide") {
         // Run 1's check box cleared in the Runs window, and the frame.
         measure(
@@ -748,9 +786,12 @@ void registerInteractionBenchmarks() {
             (c.runs > 0 ? (c.hideFirst ? "/hidden1/" : "/apart/") + std::to_string(c.runs) + "runs"
                         : "");
         for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000",
-                                 "apart", "merge1000", "hide"})
+                                 "apart", "select", "selectline", "merge1000", "hide"})
             for (const bool peer : {false, true}) {
                 if (std::string(what) == "apart" && (peer || c.runs == 0))
+                    continue;
+                // Selecting among runs apart and among those of the one line.
+                if (std::string(what).starts_with("select") && (peer || c.runs < 2 || c.hideFirst))
                     continue;
                 // A run more among runs that share their steps.
                 if (std::string(what) == "merge1000" && (peer || c.runs < 2))
@@ -773,7 +814,7 @@ void registerInteractionBenchmarks() {
                 if (std::string(what) == "append1000" || std::string(what) == "merge1000")
                     b->Iterations(100);
                 // A frame that gathers every point: a few, for a median.
-                else if (std::string(what) == "hide")
+                else if (std::string(what) == "hide" || std::string(what) == "selectline")
                     b->Iterations(5);
                 else
                     b->MinTime(0.3);

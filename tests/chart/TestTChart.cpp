@@ -1212,6 +1212,49 @@ private slots:
                  plotArea(expected, chart).convertToFormat(QImage::Format_RGB32));
     }
 
+    void selectingRunsApartKeepsTheirLines_data() {
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        using Numbers = std::vector<std::uint64_t>;
+        QTest::newRow("one run") << Numbers{} << Numbers{2};
+        QTest::newRow("two runs") << Numbers{} << Numbers{1, 3};
+        QTest::newRow("every run") << Numbers{} << Numbers{1, 2, 3};
+        QTest::newRow("a run hidden, another selected") << Numbers{1} << Numbers{3};
+        QTest::newRow("the hidden run selected") << Numbers{2} << Numbers{2};
+    }
+
+    // Runs apart, selecting runs only changes which lines fade: the picture is that of a chart
+    // selected from the start, and no line is gathered again.
+    void selectingRunsApartKeepsTheirLines() {
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        const std::vector<std::vector<model::RunPoint>> runs{
+            {{1, 10}, {2, 8}, {3, 7}, {4, 4}, {5, 2}, {6, 1}},
+            {{1, 9}, {2, 6}, {3, 5}, {4, 3}, {5, 2.5}},
+            {{1, 3}, {2, 2.5}, {3, 9}, {4, 8}}};
+        const auto colourOf = [](std::size_t r, std::size_t) { return r == 1 ? clBlue : clRed; };
+        const auto made = [&](TChart& chart) {
+            fillRuns(*new TLineSeries(&chart, "Series1", clRed), runs, colourOf);
+            chart.setRunsApart(true);
+            chart.setHiddenRuns(hidden);
+        };
+        TChart chart;
+        made(chart);
+        const QImage unselected = plotOf(chart);
+        const std::size_t gathered = chart.plottable(0).fullGathers();
+        chart.setSelectedRuns(selected);
+        const QImage selecting = plotOf(chart);
+
+        TChart fresh;
+        made(fresh);
+        fresh.setSelectedRuns(selected);
+        QCOMPARE(selecting, plotOf(fresh));
+        QCOMPARE(chart.plottable(0).fullGathers(), gathered);
+        chart.setSelectedRuns({});
+        QCOMPARE(plotOf(chart), unselected);
+        QCOMPARE(chart.plottable(0).fullGathers(), gathered);
+    }
+
     void appendingDrawsAsTheFinalPointsAfresh_data() {
         QTest::addColumn<std::vector<std::vector<model::RunPoint>>>("runs");
         // Points that come later, each block after the last point, with the run that adds it.

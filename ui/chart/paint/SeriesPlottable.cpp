@@ -144,7 +144,10 @@ void SeriesPlottable::setEmphasis(std::vector<std::uint64_t> runs) {
     if (runs == emphasis_)
         return;
     emphasis_ = std::move(runs);
-    gathered_.reset();
+    // Runs apart, every run shown has its line whatever stands out: only the order they are
+    // drawn in and their fading change, which each frame works out.
+    if (!apart_)
+        gathered_.reset();
 }
 
 void SeriesPlottable::setRunsApart(bool apart) {
