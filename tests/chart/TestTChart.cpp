@@ -3,6 +3,7 @@
 #include "AxisMappingOf.h"
 #include "ChartTitle.h"
 #include "ChartToolTip.h"
+#include "ColumnReduction.h"
 #include "NearestPoint.h"
 #include "SeriesFullError.h"
 #include "SeriesPlottable.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <span>
 #include <utility>
@@ -1253,6 +1255,101 @@ private slots:
         chart.setSelectedRuns({});
         QCOMPARE(plotOf(chart), unselected);
         QCOMPARE(chart.plottable(0).fullGathers(), gathered);
+    }
+
+    void longRunsHoldEachRunsOwnPoints_data() {
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<std::vector<std::uint64_t>>("hidden");
+        QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        using Numbers = std::vector<std::uint64_t>;
+        QTest::newRow("apart") << true << Numbers{} << Numbers{};
+        QTest::newRow("apart, two hidden") << true << Numbers{4, 9} << Numbers{};
+        QTest::newRow("apart, the run that came back hidden") << true << Numbers{2} << Numbers{};
+        QTest::newRow("three standing out") << false << Numbers{} << Numbers{1, 2, 11};
+        QTest::newRow("three standing out, one of them hidden")
+            << false << Numbers{11} << Numbers{1, 2, 11};
+    }
+
+    // Enough points that the lines of the runs are gathered on several threads: each run's line
+    // holds the run's own points, so that it is drawn through the picks a scan of only those
+    // points makes. The runs take turns point by point; some share their steps, some part from
+    // the others' at step 1001 or stop early, one changes colour, and run 2 comes back after
+    // run 3.
+    void longRunsHoldEachRunsOwnPoints() {
+        QFETCH(bool, apart);
+        QFETCH(std::vector<std::uint64_t>, hidden);
+        QFETCH(std::vector<std::uint64_t>, selected);
+        struct Block {
+            std::uint64_t number;
+            std::vector<model::RunPoint> points;
+        };
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> noise(0, 3);
+        const auto curve = [&](std::size_t r, std::size_t from, std::size_t count, double offset) {
+            std::vector<model::RunPoint> points;
+            for (std::size_t k = from; k < from + count; ++k)
+                points.push_back(
+                    {static_cast<double>(k + 1) + (k >= 1000 ? offset : 0),
+                     (30 + static_cast<double>(r)) * std::exp(-static_cast<double>(k) / 3000.0) +
+                         noise(random)});
+            return points;
+        };
+        std::vector<Block> blocks;
+        for (std::uint64_t r = 1; r <= 12; ++r)
+            blocks.push_back({r, curve(r, 0, r == 7 ? 2500 : 6000, r % 4 == 0 ? 0.5 : 0)});
+        blocks.insert(blocks.begin() + 3, {2, curve(2, 6000, 3000, 0)});
+        const auto colourOf = [](std::uint64_t run, std::size_t k) {
+            return run == 5 && k >= 3000 ? clGreen : clBlue;
+        };
+        TChart chart;
+        auto* series = new TLineSeries(&chart, "Series1", clRed);
+        std::map<std::uint64_t, std::vector<model::RunPoint>> own;
+        for (const Block& block : blocks) {
+            series->startRun(block.number);
+            std::vector<model::RunPoint>& points = own[block.number];
+            for (std::size_t k = 0; k < block.points.size(); k += 2) {
+                const auto two = std::span(block.points)
+                                     .subspan(k, std::min<std::size_t>(2, block.points.size() - k));
+                series->addPoints(two, colourOf(block.number, points.size()));
+                points.insert(points.end(), two.begin(), two.end());
+            }
+        }
+        QVERIFY(series->count() >= 65536);
+        chart.setRunsApart(apart);
+        chart.setHiddenRuns(hidden);
+        chart.setSelectedRuns(selected);
+        plotOf(chart);
+
+        const chart::SeriesPlottable& plottable = chart.plottable(0);
+        const auto drawn = plottable.drawnRuns();
+        std::vector<std::uint64_t> expectedRuns;
+        for (const auto& [number, points] : own) {
+            const bool isHidden = std::find(hidden.begin(), hidden.end(), number) != hidden.end();
+            const bool standsOut =
+                std::find(selected.begin(), selected.end(), number) != selected.end();
+            if (!isHidden && (apart || standsOut))
+                expectedRuns.push_back(number);
+        }
+        QCOMPARE(drawn.size(), expectedRuns.size());
+        for (std::size_t d = 0; d < drawn.size(); ++d) {
+            QCOMPARE(drawn[d].number, expectedRuns[d]);
+            const std::vector<model::RunPoint>& points = own[drawn[d].number];
+            std::vector<double> x;
+            std::vector<double> y;
+            std::vector<TColor> colour;
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                x.push_back(points[k].x);
+                y.push_back(points[k].y);
+                colour.push_back(colourOf(drawn[d].number, k / 2 * 2));
+            }
+            chart::ColumnReduction scan;
+            scan.reduceByScan({x, y, colour}, plottable.mapping());
+            chart::SeriesPlottable::DrawnPoints expected;
+            for (const std::size_t i : scan.picked())
+                expected.emplace_back(x[i], y[i], colour[i]);
+            QVERIFY2(drawn[d].points == expected,
+                     qPrintable(QStringLiteral("run %1").arg(drawn[d].number)));
+        }
     }
 
     void appendingDrawsAsTheFinalPointsAfresh_data() {

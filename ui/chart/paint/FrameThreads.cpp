@@ -114,6 +114,7 @@ void FrameThreads::work(std::uint64_t generation) {
 void FrameThreads::run(std::size_t n, const std::function<void(std::size_t)>& f) {
     if (n == 0)
         return;
+    const std::lock_guard lock(running_);
     failed_.assign(n, nullptr);
     job_ = &f;
     items_.store(n, std::memory_order_relaxed);

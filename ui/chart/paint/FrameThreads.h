@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
 
     // Runs f(0) .. f(n - 1), each once: f(0) on the calling thread, the others on whichever
     // thread takes them; returns once all have run, and throws again the first exception any
-    // threw. One job at a time: the caller must not be one of the threads.
+    // threw. One job at a time: a caller waits for the job of another to end, and must not be
+    // one of the threads.
     void run(std::size_t n, const std::function<void(std::size_t)>& f);
 
 private:
@@ -40,6 +42,7 @@ private:
     // Takes and runs items of the job of `generation` while there are any.
     void work(std::uint64_t generation);
 
+    std::mutex running_;
     // The job, published by the store to generation_ that follows its writes.
     const std::function<void(std::size_t)>* job_ = nullptr;
     // Read by a thread that looks for items after its job ended, while the next is set up.

@@ -2,13 +2,17 @@
 
 #include "AxisMappingOf.h"
 #include "ChartStyle.h"
+#include "FrameThreads.h"
 #include "NearestPoint.h"
 #include "OrderedLayers.h"
+#include "RunSplit.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <utility>
 
@@ -340,27 +344,112 @@ void SeriesPlottable::gather() {
             ++fullGathers_;
             if (!apart_ && !hidden_.empty())
                 shown_ = std::make_unique<ShownLine>(data_.maxPoints());
-            // One walk counts each line's points, so that the lines take no more memory than
-            // they hold, the next copies them. The line of the runs shown grows as it goes, and
-            // with no run standing out there are no other lines to count for.
-            if (apart_ || !emphasis_.empty())
-                route(0, now.size, true);
-            const auto reserve = [](RunLine& line) {
-                line.y.reserve(line.counted);
-                line.colour.reserve(line.counted);
-            };
-            for (const std::unique_ptr<RunLine>& line : runLines_)
-                reserve(*line);
-            route(0, now.size, false);
+            if (!splitRuns()) {
+                // One walk counts each line's points, so that the lines take no more memory
+                // than they hold, the next copies them. The line of the runs shown grows as it
+                // goes, and with no run standing out there are no other lines to count for.
+                if (apart_ || !emphasis_.empty())
+                    route(0, now.size, true);
+                const auto reserve = [](RunLine& line) {
+                    line.y.reserve(line.counted);
+                    line.colour.reserve(line.counted);
+                };
+                for (const std::unique_ptr<RunLine>& line : runLines_)
+                    reserve(*line);
+                route(0, now.size, false);
+            }
             std::sort(runLines_.begin(), runLines_.end(),
                       [](const auto& a, const auto& b) { return a->number < b->number; });
         }
     }
+    // Each line's summary on a thread of its own, where there is enough to summarise.
+    std::size_t unsummarised = 0;
     for (const std::unique_ptr<RunLine>& line : runLines_)
-        summarise(*line);
+        unsummarised += line->y.size() - line->summary.size();
+    if (unsummarised >= kSplitLeast && runLines_.size() > 1) {
+        // Their memory first, on this thread alone: a mapping made holds up the threads' page
+        // faults meanwhile.
+        for (const std::unique_ptr<RunLine>& line : runLines_)
+            line->summary.reserve(line->y.size());
+        FrameThreads::shared().run(runLines_.size(),
+                                   [this](std::size_t k) { summarise(*runLines_[k]); });
+    } else {
+        for (const std::unique_ptr<RunLine>& line : runLines_)
+            summarise(*line);
+    }
     if (shown_)
         shown_->data.settle();
     gathered_ = now;
+}
+
+bool SeriesPlottable::splitRuns() {
+    FrameThreads& threads = FrameThreads::shared();
+    const SeriesPoints list = data_.list();
+    if (shown_ || threads.count() < 2 || list.size() != data_.size() || list.size() < kSplitLeast)
+        return false;
+    // A part for each run that has a line, whichever places in the table of runs it holds; its
+    // line is made only if it has points.
+    const std::vector<std::uint64_t>& numbers = data_.runNumbers();
+    std::vector<std::uint32_t> partOf(numbers.size(), run_split::kLeftOut);
+    std::vector<std::uint64_t> partRun;
+    std::map<std::uint64_t, std::uint32_t> parts;
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        const std::uint64_t number = numbers[k];
+        if (isHidden(number) || !(apart_ || standsOut(number)))
+            continue;
+        const auto [at, added] =
+            parts.try_emplace(number, static_cast<std::uint32_t>(partRun.size()));
+        if (added)
+            partRun.push_back(number);
+        partOf[k] = at->second;
+    }
+    if (partRun.empty())
+        return true;
+    run_split::Parts split =
+        run_split::split(list, data_.listRuns(), partOf, partRun.size(), threads);
+    // Runs that share their steps share their keys. Most runs' steps begin those of the longest,
+    // which is checked on every thread; the rest look for keys that their own begin, in turn.
+    std::vector<std::size_t> longestFirst(partRun.size());
+    std::iota(longestFirst.begin(), longestFirst.end(), std::size_t{0});
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&split](std::size_t a, std::size_t b) {
+                         return split.parts[a].size() > split.parts[b].size();
+                     });
+    const std::size_t longest = longestFirst.front();
+    const auto begins = [](std::span<const double> keys, std::span<const double> own) {
+        return keys.size() >= own.size() &&
+               std::memcmp(keys.data(), own.data(), own.size_bytes()) == 0;
+    };
+    std::vector<std::uint8_t> beginsLongest(partRun.size());
+    threads.run(partRun.size(), [&](std::size_t p) {
+        beginsLongest[p] = begins(split.keysOf(longest), split.keysOf(p)) ? 1 : 0;
+    });
+    std::shared_ptr<std::vector<double>> longestKeys;
+    for (const std::size_t p : longestFirst) {
+        run_split::Part& part = split.parts[p];
+        if (part.size() == 0)
+            continue;
+        const std::span<const double> own = split.keysOf(p);
+        RunLine* line = routeOf(partRun[p]).lines[apart_ ? 0 : 1];
+        line->counted = part.size();
+        line->y = std::move(part.y);
+        line->colour = std::move(part.colour);
+        if (beginsLongest[p] && longestKeys) {
+            line->x = longestKeys;
+            continue;
+        }
+        for (const std::shared_ptr<std::vector<double>>& keys : keys_)
+            if (begins(*keys, own)) {
+                line->x = keys;
+                break;
+            }
+        if (!line->x)
+            line->x =
+                keys_.emplace_back(std::make_shared<std::vector<double>>(own.begin(), own.end()));
+        if (p == longest)
+            longestKeys = line->x;
+    }
+    return true;
 }
 
 bool SeriesPlottable::takeMerged(const Gathered& now) {

@@ -167,6 +167,10 @@ private:
     // Sorts points [from, to) into the lines they go to; `count` only counts them into the
     // lines' sizes, for a walk that then reserves.
     void route(std::size_t from, std::size_t to, bool count);
+    // The lines of every run gathered at once from the ordered list, its stretches on the frame
+    // threads, where every point is in the list and no line of the runs shown is made; false,
+    // with nothing done, where one walk is the way.
+    bool splitRuns();
     // Hands point i of the series to the line of the runs shown; flushShown() adds those handed
     // over since the last flush, and merges them in where they land among its points.
     void toShown(const SeriesPoints& list, std::size_t i, bool settled);
@@ -235,6 +239,8 @@ private:
     std::size_t fullGathers_ = 0;
     // Where the points of each run go, by number, for the points that come later.
     static constexpr std::uint64_t kNearRuns = 1 << 16;
+    // Below this many points, one walk gathers or summarises the lines sooner than the threads.
+    static constexpr std::size_t kSplitLeast = 1 << 16;
     std::vector<Route> nearRoutes_;
     std::map<std::uint64_t, Route> farRoutes_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.

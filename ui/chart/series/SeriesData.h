@@ -101,6 +101,8 @@ public:
     // The ordered list and its summary, without a waiting run: after settle(), every point.
     // Valid until the next change.
     SeriesPoints list() const;
+    // The run beside each point of list(), as an index into runNumbers().
+    const RunColumn& listRuns() const noexcept { return list_.run; }
 
     // Number of points with x less than, or not greater than, the given value.
     std::size_t lowerBound(double x) const;

@@ -1,0 +1,51 @@
+// Splits a series' ordered list into the points of each of its runs, on the frame threads: each
+// part holds its points in list order, as one walk appending every point to its run's part would.
+#pragma once
+
+#include "FrameThreads.h"
+#include "PageArray.h"
+#include "RunColumn.h"
+#include "SeriesPoints.h"
+#include "TColor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace chart::run_split {
+
+// The part of a run whose points go to none.
+inline constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
+
+// A run's loads and colours (which the caller may move away), how many points it has, and
+// where its keys begin among those of all parts.
+struct Part {
+    std::vector<double> y;
+    std::vector<TColor> colour;
+    std::size_t keysFrom = 0;
+    std::size_t count = 0;
+
+    std::size_t size() const { return count; }
+};
+
+// The parts, and their keys one after another in a mapping of their own: runs mostly share
+// their steps, so most keys are dropped, and they go back to the system at once, in one piece.
+struct Parts {
+    std::vector<Part> parts;
+    PageArray<double> keys;
+
+    std::span<const double> keysOf(std::size_t p) const {
+        return {keys.data() + parts[p].keysFrom, parts[p].size()};
+    }
+};
+
+// The points of `list`, whose run column is `runs`, go to part partOf[run] of `parts`, or to
+// none where that is kLeftOut; partOf has an entry for every run index the column holds. Each
+// thread counts a stretch of the list, then copies it to where the stretches before it end.
+// Throws std::bad_alloc with nothing made.
+Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
+            std::size_t parts, FrameThreads& threads);
+
+} // namespace chart::run_split
