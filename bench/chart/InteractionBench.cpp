@@ -267,6 +267,21 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
         state.counters["apart_MB"] = kept->apartBytes / 1e6;
 }
 
+// A change of the chart's view of its runs, from off to on, and the frame after it; each
+// iteration turns it off and draws first, untimed.
+void measureSwitch(benchmark::State& state, Charts& c, const std::function<void(bool)>& set) {
+    measure(
+        state,
+        [&](int) {
+            set(false);
+            Charts::frame(c.chart);
+        },
+        [&](int) {
+            set(true);
+            Charts::frame(c.chart);
+        });
+}
+
 // Back to the automatic range and drawn: the chart, the peer or both.
 void fullView(Charts& c, bool chart = true, bool peer = true) {
     if (chart) {
@@ -574,6 +589,10 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
     c.peer.setInteraction(QCP::iRangeDrag, what == "pan");
 
     const TenthDrag drag(c.chart);
+    // Run 1 alone selected in the Runs window, or none.
+    const auto selectFirst = [&c](bool on) {
+        c.chart.setSelectedRuns(on ? std::vector<std::uint64_t>{1} : std::vector<std::uint64_t>{});
+    };
     if (what == "unzoom") {
         measure(
             state,
@@ -669,44 +688,17 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
     } else if (what == "apart") {
         // "Draw runs separately" checked, and the frame; the same gathering of the runs' points
         // follows any change of the points other than an append.
-        measure(
-            state,
-            [&](int) {
-                c.chart.setRunsApart(false);
-                Charts::frame(c.chart);
-            },
-            [&](int) {
-                c.chart.setRunsApart(true);
-                Charts::frame(c.chart);
-            });
+        measureSwitch(state, c, [&](bool on) { c.chart.setRunsApart(on); });
     } else if (what == "select") {
         // Run 1 selected in the Runs window, and the frame: the others fade.
-        measure(
-            state,
-            [&](int) {
-                c.chart.setSelectedRuns({});
-                Charts::frame(c.chart);
-            },
-            [&](int) {
-                c.chart.setSelectedRuns({1});
-                Charts::frame(c.chart);
-            });
+        measureSwitch(state, c, selectFirst);
         c.chart.setSelectedRuns({});
         Charts::frame(c.chart);
     } else if (what == "selectline") {
         // The same with the runs drawn as the one line, which run 1's own line is drawn over.
         c.chart.setRunsApart(false);
         Charts::frame(c.chart);
-        measure(
-            state,
-            [&](int) {
-                c.chart.setSelectedRuns({});
-                Charts::frame(c.chart);
-            },
-            [&](int) {
-                c.chart.setSelectedRuns({1});
-                Charts::frame(c.chart);
-            });
+        measureSwitch(state, c, selectFirst);
         if (std::string why; !runsDrawnApart(c, why, 1))
             state.SkipWithError(why.c_str());
         c.chart.setSelectedRuns({});
@@ -714,16 +706,10 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
         Charts::frame(c.chart);
     } else if (what == "hide") {
         // Run 1's check box cleared in the Runs window, and the frame.
-        measure(
-            state,
-            [&](int) {
-                c.chart.setHiddenRuns({});
-                Charts::frame(c.chart);
-            },
-            [&](int) {
-                c.chart.setHiddenRuns({1});
-                Charts::frame(c.chart);
-            });
+        measureSwitch(state, c, [&](bool on) {
+            c.chart.setHiddenRuns(on ? std::vector<std::uint64_t>{1}
+                                     : std::vector<std::uint64_t>{});
+        });
     } else if (what == "hover") {
         // Once: the read-out names the data point that the peer's own hit test names.
         const auto [s, i] = hoverPoint(c, 1);

@@ -237,10 +237,10 @@ private:
     // What the run lines were gathered from; nothing after a change of the runs or the mode.
     std::optional<Gathered> gathered_;
     std::size_t fullGathers_ = 0;
-    // Where the points of each run go, by number, for the points that come later.
-    static constexpr std::uint64_t kNearRuns = 1 << 16;
     // Below this many points, one walk gathers or summarises the lines sooner than the threads.
     static constexpr std::size_t kSplitLeast = 1 << 16;
+    // Where the points of each run go, by number, for the points that come later.
+    static constexpr std::uint64_t kNearRuns = 1 << 16;
     std::vector<Route> nearRoutes_;
     std::map<std::uint64_t, Route> farRoutes_;
     // Scratch of draw(), kept so that a frame reuses the last one's storage.
