@@ -4,8 +4,11 @@
 // their runs, the ranges, the summary and the revisions. Room is not given for a block that might
 // not fit, and points written into room that a change took away are refused.
 #include "SeriesData.h"
+#include "Spread.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -13,6 +16,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -170,6 +175,149 @@ TEST(SeriesRoom, LongRunsInBlocksGiveTheSameSeriesAndSummary) {
     added.settle();
     expectSame(written, added, "settled");
 }
+
+// A long block whose pass and summary are shared out: the pieces run at once and in any order,
+// and the series is exactly that of add() of the same block in one pass.
+struct SharedCase {
+    const char* name;
+    // Points there before, in order; then those of the long block, as x of its point k when the
+    // pass over the block is cut into `pieces`.
+    std::size_t before;
+    std::size_t points;
+    double (*x)(std::size_t k, std::size_t pieces);
+    // A load that is not finite, or a zero of either sign, put in at every stride-th point.
+    std::size_t stride = 0;
+    // The block goes after a second run's points, which wait to be merged, so it waits too.
+    bool afterAWaitingRun = false;
+    bool refused = false;
+};
+
+void PrintTo(const SharedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Long enough for several pieces of the pass and of the summary's first levels.
+constexpr std::size_t kLong = 1'300'001;
+
+// Whether a cut of kLong points into `pieces` even pieces begins one at point k > 0.
+bool beginsAPiece(std::size_t k, std::size_t pieces) {
+    const std::size_t j = k * pieces / kLong;
+    return k > 0 && (j * kLong / pieces == k || (j + 1) * kLong / pieces == k);
+}
+
+const SharedCase kSharedCases[] = {
+    {"InOrderIntoEmpty", 0, kLong,
+     [](std::size_t k, std::size_t) { return static_cast<double>(k); }},
+    {"AfterPointsInTheSameSummaryBlock", 1003, kLong,
+     [](std::size_t k, std::size_t) { return 1003.0 + static_cast<double>(k); }},
+    {"EqualXAcrossEveryPiece", 0, kLong,
+     [](std::size_t k, std::size_t) { return static_cast<double>(k / 7); }},
+    {"DescentsOnlyWherePiecesBegin", 0, kLong,
+     [](std::size_t k, std::size_t pieces) {
+         return static_cast<double>(k) - (beginsAPiece(k, pieces) ? 1.5 : 0.0);
+     }},
+    {"DescentInTheLastPiece", 0, kLong,
+     [](std::size_t k, std::size_t) {
+         return static_cast<double>(k) - (k + 3 >= kLong ? 10.0 : 0.0);
+     }},
+    {"NaNXInTheLastPiece", 0, kLong,
+     [](std::size_t k, std::size_t) { return k + 1 == kLong ? kNaN : static_cast<double>(k); }, 0,
+     false, true},
+    {"LoadsNotFiniteAndZeros", 10, kLong,
+     [](std::size_t k, std::size_t) { return 10.0 + static_cast<double>(k); }, 99'991},
+    {"AfterAWaitingRun", 0, kLong,
+     [](std::size_t k, std::size_t) { return 0.25 + static_cast<double>(k); }, 0, true},
+};
+
+class SharedOut : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedOut, TakesTheBlockAsOnePassTakesIt) {
+    const SharedCase& c = GetParam();
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 1);
+    // Loads above zero, and where a stride is given, a zero below zero first among the odd
+    // ones, so that the lowest load is a zero of the sign of the first.
+    const auto fill = [&](std::size_t n, const std::function<double(std::size_t)>& x,
+                          std::size_t stride) {
+        const double odd[] = {0.0, kInf, kNaN, -kInf};
+        std::vector<RunPoint> block(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double load =
+                50 * std::exp(-static_cast<double>(k) / 4e5) + 0.5 + std::abs(noise(random));
+            const std::size_t odds = stride == 0 ? 0 : (k + 1) / stride;
+            block[k] = {x(k), odds == 0 || k % stride != stride - 1 ? load
+                              : odds == 1                           ? -0.0
+                                                                    : odd[odds % std::size(odd)]};
+        }
+        return block;
+    };
+    // The pieces start the other way round, each on a thread of its own.
+    std::size_t pieces = 0;
+    const chart::Spread spread = [&pieces](std::size_t n,
+                                           const std::function<void(std::size_t)>& job) {
+        pieces = std::max(pieces, n);
+        std::vector<std::jthread> threads;
+        for (std::size_t k = n; k-- > 0;)
+            threads.emplace_back(job, k);
+    };
+    // How a block as long is cut, learnt from one in order.
+    const auto inOrder = [](std::size_t k) { return static_cast<double>(k); };
+    {
+        SeriesData cut(c.points);
+        const model::PointRoom room = cut.room(c.points);
+        ASSERT_EQ(room.capacity, c.points);
+        for (std::size_t k = 0; k < c.points; ++k)
+            room.x[k] = room.y[k] = static_cast<double>(k);
+        cut.addWritten(c.points, clBlue, spread);
+    }
+    ASSERT_GT(pieces, 1u);
+    const std::vector<RunPoint> first = fill(c.before, inOrder, 0);
+    const std::vector<RunPoint> block = fill(
+        c.points, [&](std::size_t k) { return c.x(k, pieces); }, c.stride);
+    const std::vector<RunPoint> list = fill(c.afterAWaitingRun ? c.points : 0, inOrder, 0);
+    SeriesData shared(3'000'000);
+    SeriesData added(3'000'000);
+    for (SeriesData* data : {&shared, &added}) {
+        data->startRun(1);
+        if (!first.empty())
+            data->add(first, clRed);
+        if (c.afterAWaitingRun) {
+            data->add(list, clRed);
+            data->startRun(2);
+            data->add(std::vector<RunPoint>{{-1, 4}, {0.125, 5}}, clGreen);
+        }
+        data->startRun(3);
+    }
+    const model::PointRoom room = shared.room(block.size(), false);
+    ASSERT_GE(room.capacity, block.size());
+    for (std::size_t k = 0; k < block.size(); ++k) {
+        room.x[k] = block[k].x;
+        room.y[k] = block[k].y;
+    }
+    if (c.refused) {
+        EXPECT_THROW(added.add(block, clBlue), std::invalid_argument);
+        EXPECT_THROW(shared.addWritten(block.size(), clBlue, spread), std::invalid_argument);
+    } else {
+        added.add(block, clBlue);
+        shared.addWritten(block.size(), clBlue, spread);
+    }
+    expectSame(shared, added, "taken");
+    shared.settle();
+    added.settle();
+    expectSame(shared, added, "settled");
+    // Where stretches end tells the summaries' colour marks apart too.
+    const chart::SeriesPoints a = shared.list();
+    const chart::SeriesPoints b = added.list();
+    for (std::size_t from = 0; from < a.size(); from += 65'537) {
+        const auto sa = a.summary->stretch(a.y, a.colour, from, a.size(), {true, true});
+        const auto sb = b.summary->stretch(b.y, b.colour, from, b.size(), {true, true});
+        ASSERT_EQ(std::tie(sa.end, sa.lowest, sa.highest), std::tie(sb.end, sb.lowest, sb.highest))
+            << "stretch from " << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharedOut, testing::ValuesIn(kSharedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Room is for whole blocks that are sure to fit: near the budget the run hands its blocks over,
 // and the series keeps what fits of them.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace chart {
 
@@ -140,34 +141,57 @@ bool SeriesData::addInPlace(std::span<const model::RunPoint> points, TColor colo
     return takeBlock(toList, toList ? settled_ : pending_, points.size(), points, colour);
 }
 
-void SeriesData::reserveBlock(bool toList, std::size_t n) {
+void SeriesData::reserveBlock(bool toList, std::size_t n, bool present) {
     // All the memory first: a failed allocation changes nothing. A waiting run takes the room
     // its merge will need as it grows, so that it can always be merged when the list is read.
     Columns& to = toList ? list_ : run_;
-    to.reserve((toList ? settled_ : pending_) + n, maxPoints_, wideRuns_);
+    to.reserve((toList ? settled_ : pending_) + n, maxPoints_, wideRuns_, present);
     if (!toList)
         list_.reserve(settled_ + pending_ + n, maxPoints_, wideRuns_, false);
     summary_.reserve(settled_ + (toList ? 0 : pending_) + n);
 }
 
 bool SeriesData::takeBlock(bool toList, std::size_t from, std::size_t n,
-                           std::span<const model::RunPoint> points, TColor colour) {
+                           std::span<const model::RunPoint> points, TColor colour,
+                           const Spread& spread) {
     Columns& to = toList ? list_ : run_;
     double* x = to.x.data() + from;
     double* y = to.y.data() + from;
     TColor* c = to.colour.data() + from;
     const std::uint32_t run = *currentIndex_;
-    bool nan = false;
-    bool ascending = true;
-    double lower = yLower_;
-    double upper = yUpper_;
-    double lowestPositive = yLowestPositive_;
-    double previous = points.empty() ? x[0] : points.front().x;
+    // What a piece of the block found; the pieces' findings are taken in order, so that equal
+    // extremes come out as one pass over the whole finds them.
+    struct Found {
+        bool nan = false;
+        bool ascending = true;
+        double lower = kInf;
+        double upper = -kInf;
+        double lowestPositive = kInf;
+    };
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    const std::size_t pieces = spread ? std::max<std::size_t>(1, n / kPiece) : 1;
+    // One piece needs no memory: a point added alone takes this pass too.
+    Found alone;
+    std::vector<Found> many(pieces > 1 ? pieces : 0);
+    const std::span<Found> found =
+        pieces > 1 ? std::span<Found>(many) : std::span<Found>(&alone, 1);
     to.run.visit([&](auto* runs) {
         using R = std::remove_pointer_t<decltype(runs)>;
         R* r = runs + from;
-        const auto pass = [&](auto copy) {
-            for (std::size_t i = 0; i < n; ++i) {
+        const auto pass = [&](auto copy, std::size_t begin, std::size_t end, Found& f) {
+            // The x before the piece, as the pass reads it: from the points it copies, or from
+            // where they were written (which no piece writes then).
+            double previous;
+            if constexpr (decltype(copy)::value)
+                previous = points[begin == 0 ? 0 : begin - 1].x;
+            else
+                previous = x[begin == 0 ? 0 : begin - 1];
+            bool nan = false;
+            bool ascending = true;
+            double lower = f.lower;
+            double upper = f.upper;
+            double lowestPositive = f.lowestPositive;
+            for (std::size_t i = begin; i < end; ++i) {
                 double px;
                 double py;
                 if constexpr (decltype(copy)::value) {
@@ -194,18 +218,39 @@ bool SeriesData::takeBlock(bool toList, std::size_t from, std::size_t n,
                 upper = high > upper ? high : upper;
                 lowestPositive = positive < lowestPositive ? positive : lowestPositive;
             }
+            f = {nan, ascending, lower, upper, lowestPositive};
         };
-        if (points.empty())
-            pass(std::false_type{});
+        const auto piece = [&](std::size_t k) {
+            const std::size_t begin = k * n / pieces;
+            const std::size_t end = (k + 1) * n / pieces;
+            if (points.empty())
+                pass(std::false_type{}, begin, end, found[k]);
+            else
+                pass(std::true_type{}, begin, end, found[k]);
+        };
+        if (pieces == 1)
+            piece(0);
         else
-            pass(std::true_type{});
+            spread(pieces, piece);
     });
+    bool nan = false;
+    bool ascending = true;
+    double lower = yLower_;
+    double upper = yUpper_;
+    double lowestPositive = yLowestPositive_;
+    for (const Found& f : found) {
+        nan |= f.nan;
+        ascending &= f.ascending;
+        lower = f.lower < lower ? f.lower : lower;
+        upper = f.upper > upper ? f.upper : upper;
+        lowestPositive = f.lowestPositive < lowestPositive ? f.lowestPositive : lowestPositive;
+    }
     if (nan || !ascending)
         return false;
     if (toList) {
         settled_ += n;
         summary_.update(std::span(list_.y.data(), settled_),
-                        std::span(list_.colour.data(), settled_), from);
+                        std::span(list_.colour.data(), settled_), from, spread);
     } else {
         noteWaiting(n);
     }
@@ -216,21 +261,21 @@ bool SeriesData::takeBlock(bool toList, std::size_t from, std::size_t n,
     return true;
 }
 
-model::PointRoom SeriesData::room(std::size_t count) {
+model::PointRoom SeriesData::room(std::size_t count, bool present) {
     room_.reset();
     if (count == 0 || count > maxPoints_ - size())
         return {};
     // A run goes on after its own points: after the waiting run while there is one. A block
     // that belongs elsewhere (the first of a run that lands among the points) moves once.
     const bool toList = pending_ == 0;
-    reserveBlock(toList, count);
+    reserveBlock(toList, count, present);
     Columns& to = toList ? list_ : run_;
     const std::size_t from = toList ? settled_ : pending_;
     room_ = Room{toList, count, settled_, pending_, revision_};
     return {to.x.data() + from, to.y.data() + from, count};
 }
 
-void SeriesData::addWritten(std::size_t count, TColor colour) {
+void SeriesData::addWritten(std::size_t count, TColor colour, const Spread& spread) {
     if (!room_ || room_->revision != revision_ || room_->settled != settled_ ||
         room_->pending != pending_ || count > room_->capacity)
         throw std::logic_error("A chart series took points written into room it no longer had");
@@ -245,7 +290,7 @@ void SeriesData::addWritten(std::size_t count, TColor colour) {
     const double first = to.x[from];
     const bool there =
         toList ? settled_ == 0 || first >= list_.x[settled_ - 1] : !(first < run_.x[pending_ - 1]);
-    if (there && takeBlock(toList, from, count, {}, colour))
+    if (there && takeBlock(toList, from, count, {}, colour, spread))
         return;
     // Elsewhere, or refused: the points leave the room (which add() may reuse or give back)
     // and take the way add() takes.

@@ -8,6 +8,7 @@
 #include "RunColumn.h"
 #include "SeriesPoints.h"
 #include "SeriesSummary.h"
+#include "Spread.h"
 #include "TColor.h"
 #include "ValueRange.h"
 
@@ -39,13 +40,15 @@ public:
     // Room after the points for the next block of a run of at most `count` points (see
     // model::ResultSeries::room): after the waiting run while there is one, else after the list,
     // where a run's block in order lands. None when `count` more points might not fit the
-    // budget. Takes the memory the block will need; changes nothing a reader sees. The room is
-    // gone with the next change, settle() or clear().
-    model::PointRoom room(std::size_t count);
+    // budget. Takes the memory the block will need, its pages made present unless the caller
+    // is to write them first (on threads of its own, say); changes nothing a reader sees. The
+    // room is gone with the next change, settle() or clear().
+    model::PointRoom room(std::size_t count, bool present = true);
     // Takes the first `count` points written into the room given last, exactly as add() of them
     // would: checked, ranged and summed up where they were written when they belong there, the
-    // long way otherwise. Throws std::logic_error if the series changed since the room was given.
-    void addWritten(std::size_t count, TColor colour);
+    // long way otherwise; a long block's pass shared out by `spread`. Throws std::logic_error if
+    // the series changed since the room was given.
+    void addWritten(std::size_t count, TColor colour, const Spread& spread = {});
 
     // Removes every point and label and gives their memory back; the budget is whole again. The
     // run started last goes on.
@@ -163,14 +166,16 @@ private:
     // A block in ascending order of x, without a NaN, written in place in one pass; false, with
     // nothing changed, for any other.
     bool addInPlace(std::span<const model::RunPoint> points, TColor colour);
-    // The memory that n points after the list (toList) or after the waiting run take.
-    void reserveBlock(bool toList, std::size_t n);
+    // The memory that n points after the list (toList) or after the waiting run take, their
+    // pages made present if `present`.
+    void reserveBlock(bool toList, std::size_t n, bool present = true);
     // The pass of addInPlace over n points at `from` of the list or the waiting run, copied
     // there from `points` first unless they were written there already (points empty); false,
     // with nothing changed but what lies beyond the points, for a block that holds a NaN x or is
     // not in ascending order.
     bool takeBlock(bool toList, std::size_t from, std::size_t n,
-                   std::span<const model::RunPoint> points, TColor colour);
+                   std::span<const model::RunPoint> points, TColor colour,
+                   const Spread& spread = {});
     // Any other block: refused whole for a NaN x, otherwise sorted and then added.
     void addChecked(std::span<const model::RunPoint> points, TColor colour);
     void addSorted(std::span<const model::RunPoint> points, TColor colour);

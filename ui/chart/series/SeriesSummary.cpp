@@ -75,13 +75,13 @@ SeriesSummary::SeriesSummary(std::size_t frontRoom) {
 }
 
 void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> colours,
-                           std::size_t from) {
+                           std::size_t from, const Spread& spread) {
     const std::size_t n = ys.size();
     if (base_ + n >= kMaxPositions)
         throw std::length_error("A chart series summary holds fewer than 2^31 points");
     reserve(n);
     from = std::min({from, size_, n});
-    redo(ys, colours, base_, base_ + from, base_ + n);
+    redo(ys, colours, base_, base_ + from, base_ + n, spread);
     size_ = n;
 }
 
@@ -106,7 +106,7 @@ std::size_t SeriesSummary::levelsFor(std::size_t first, std::size_t end) {
 }
 
 void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> colours,
-                         std::size_t base, std::size_t from, std::size_t to) {
+                         std::size_t base, std::size_t from, std::size_t to, const Spread& spread) {
     const std::size_t n = ys.size();
     const double* y = ys.data();
     const TColor* colour = colours.data();
@@ -137,7 +137,7 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
         }
         nodes.prepare(last + 1, first);
         counts_[level] = last + 1;
-        for (std::size_t b = lo; b <= hi; ++b) {
+        const auto block = [&](std::size_t b) {
             const std::size_t begin = std::max(b << shift, base);
             const std::size_t stop = std::min((b + 1) << shift, end);
             Extremes e(begin);
@@ -170,6 +170,21 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
             nodes[b] = {e.low, e.high,
                         static_cast<std::uint32_t>(e.lowest) | (continues ? kFlag : 0),
                         static_cast<std::uint32_t>(e.highest) | (mixed ? kFlag : 0)};
+        };
+        // Each block reads only the points or the blocks below it, so a level's blocks can be
+        // redone in any order.
+        constexpr std::size_t kPiece = std::size_t{1} << 14;
+        const std::size_t blocks = lo <= hi ? hi - lo + 1 : 0;
+        const std::size_t pieces = spread ? blocks / kPiece : 0;
+        if (pieces > 1) {
+            spread(pieces, [&](std::size_t k) {
+                for (std::size_t b = lo + k * blocks / pieces; b < lo + (k + 1) * blocks / pieces;
+                     ++b)
+                    block(b);
+            });
+        } else {
+            for (std::size_t b = lo; b < lo + blocks; ++b)
+                block(b);
         }
         lo >>= kShift;
         hi >>= kShift;

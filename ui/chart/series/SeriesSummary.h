@@ -6,6 +6,7 @@
 #pragma once
 
 #include "PageArray.h"
+#include "Spread.h"
 #include "TColor.h"
 #include "ValueRange.h"
 
@@ -52,7 +53,9 @@ public:
     // Brings the summary in line with the points' loads and colours, of which those before
     // `from` are the ones it already describes: blocks that end before `from` are kept, the rest
     // are redone. A failed allocation leaves the summary as it was.
-    void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from);
+    // The blocks of a long stretch are redone in pieces shared out by `spread`.
+    void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from,
+                const Spread& spread = {});
     // The same after the list gained `added` positions before its first: the first `changed`
     // positions of y (the added ones among them) are new, those after them the ones the summary
     // describes. Needs the room of reserve(y.size(), added) and no more than frontRoom().
@@ -138,7 +141,7 @@ private:
     // positions [from, to) from the origin, or the one after them, and every block of the levels
     // not there before.
     void redo(std::span<const double> y, std::span<const TColor> colour, std::size_t base,
-              std::size_t from, std::size_t to);
+              std::size_t from, std::size_t to, const Spread& spread = {});
     // Levels that positions [first, end) from the origin take.
     static std::size_t levelsFor(std::size_t first, std::size_t end);
     // Room in a level's nodes for the blocks up to position `end` from the origin.
