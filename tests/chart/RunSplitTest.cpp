@@ -33,28 +33,41 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
 
+// The list of a case: x, y and a colour of each point's own, and the run column.
+struct List {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<TColor> colour;
+    chart::RunColumn runs;
+
+    explicit List(const Case& c) : x(c.points), y(c.points), colour(c.points) {
+        if (c.runs > chart::RunColumn::kNarrowRuns)
+            runs.widen(0, c.points + 1);
+        runs.reserve(c.points + 1);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<std::size_t> anyRun(0, c.runs - 1);
+        for (std::size_t i = 0; i < c.points; ++i) {
+            x[i] = static_cast<double>(i / 3) + 0.5;
+            y[i] = std::sin(static_cast<double>(i)) * 1e6;
+            colour[i] = static_cast<TColor>(i * 2654435761u) & 0xFFFFFFu;
+            const std::size_t run = c.order == Order::TakingTurns ? i % c.runs
+                                    : c.order == Order::InBlocks  ? i * c.runs / c.points
+                                                                  : anyRun(random);
+            runs.set(i, static_cast<std::uint32_t>(run));
+        }
+    }
+    chart::SeriesPoints points() const { return {x, y, colour}; }
+};
+
 class RunSplit : public testing::TestWithParam<Case> {};
 
 TEST_P(RunSplit, GivesEachPartItsPointsInListOrder) {
     const Case c = GetParam();
-    std::vector<double> x(c.points);
-    std::vector<double> y(c.points);
-    std::vector<TColor> colour(c.points);
-    chart::RunColumn runs;
-    if (c.runs > chart::RunColumn::kNarrowRuns)
-        runs.widen(0, c.points + 1);
-    runs.reserve(c.points + 1);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<std::size_t> anyRun(0, c.runs - 1);
-    for (std::size_t i = 0; i < c.points; ++i) {
-        x[i] = static_cast<double>(i / 3) + 0.5;
-        y[i] = std::sin(static_cast<double>(i)) * 1e6;
-        colour[i] = static_cast<TColor>(i * 2654435761u) & 0xFFFFFFu;
-        const std::size_t run = c.order == Order::TakingTurns ? i % c.runs
-                                : c.order == Order::InBlocks  ? i * c.runs / c.points
-                                                              : anyRun(random);
-        runs.set(i, static_cast<std::uint32_t>(run));
-    }
+    const List list(c);
+    const std::vector<double>& x = list.x;
+    const std::vector<double>& y = list.y;
+    const std::vector<TColor>& colour = list.colour;
+    const chart::RunColumn& runs = list.runs;
     // Two places of the table share a part, as a run that came back after another holds two;
     // every fifth is left out, as a hidden run is; the last two parts get no points.
     std::vector<std::uint32_t> partOf(c.runs);
@@ -76,9 +89,8 @@ TEST_P(RunSplit, GivesEachPartItsPointsInListOrder) {
         }
 
     chart::FrameThreads threads(c.threads);
-    const chart::SeriesPoints list{x, y, colour};
     const chart::run_split::Parts split =
-        chart::run_split::split(list, runs, partOf, parts, threads);
+        chart::run_split::split(list.points(), runs, partOf, parts, threads);
     ASSERT_EQ(split.parts.size(), parts);
     for (std::size_t p = 0; p < parts; ++p) {
         SCOPED_TRACE(p);
@@ -88,6 +100,40 @@ TEST_P(RunSplit, GivesEachPartItsPointsInListOrder) {
         EXPECT_EQ(split.parts[p].colour, expected[p].colour);
     }
     EXPECT_EQ(split.parts[parts - 1].size(), 0U);
+}
+
+// The points of the runs shown, every fifth place of the table hidden: those a walk keeps, in
+// its order, where they are copied to.
+TEST_P(RunSplit, KeepsThePointsOfTheRunsKeptInListOrder) {
+    const Case c = GetParam();
+    const List list(c);
+    std::vector<std::uint8_t> kept(c.runs);
+    for (std::size_t k = 0; k < c.runs; ++k)
+        kept[k] = k % 5 == 3 ? 0 : 1;
+    std::vector<double> x;
+    std::vector<double> y;
+    for (std::size_t i = 0; i < c.points; ++i)
+        if (kept[list.runs[i]]) {
+            x.push_back(list.x[i]);
+            y.push_back(list.y[i]);
+        }
+
+    chart::FrameThreads threads(c.threads);
+    const chart::run_split::Kept count =
+        chart::run_split::countKept(list.points(), list.runs, kept, threads);
+    ASSERT_EQ(count.count, x.size());
+    // Each point has a colour of its own.
+    EXPECT_EQ(count.oneColour, x.size() <= 1);
+    std::vector<double> gotX(count.count + 1, -1);
+    std::vector<double> gotY(count.count + 1, -1);
+    chart::run_split::copyKept(list.points(), list.runs, kept, count, gotX.data(), gotY.data(),
+                               threads);
+    EXPECT_EQ(gotX.back(), -1);
+    EXPECT_EQ(gotY.back(), -1);
+    gotX.pop_back();
+    gotY.pop_back();
+    EXPECT_EQ(gotX, x);
+    EXPECT_EQ(gotY, y);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,5 +146,65 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"CallerAlone", 100000, 9, 0, Order::AtRandom},
                     Case{"WideColumn", 150000, 70000, 3, Order::AtRandom}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Whether the points kept are of one colour, over stretches on several threads: a colour that
+// differs among them, within a stretch or from one stretch to the next, makes them several; one
+// on a point left out does not.
+struct ColourCase {
+    const char* name;
+    // The colour of point i; runs take turns, and run 1 of 0..2 is left out.
+    TColor (*colour)(std::size_t i);
+    bool oneColour;
+};
+
+std::ostream& operator<<(std::ostream& out, const ColourCase& c) {
+    return out << c.name;
+}
+
+constexpr std::size_t kColourPoints = 300'000;
+
+class KeptColour : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(KeptColour, TellsOneColourFromSeveral) {
+    const ColourCase& c = GetParam();
+    std::vector<double> x(kColourPoints);
+    std::vector<double> y(kColourPoints, 1.0);
+    std::vector<TColor> colour(kColourPoints);
+    chart::RunColumn runs;
+    runs.reserve(kColourPoints);
+    for (std::size_t i = 0; i < kColourPoints; ++i) {
+        x[i] = static_cast<double>(i);
+        colour[i] = c.colour(i);
+        runs.set(i, static_cast<std::uint32_t>(i % 3));
+    }
+    const std::vector<std::uint8_t> kept{1, 0, 1};
+    chart::FrameThreads threads(7);
+    const chart::run_split::Kept count =
+        chart::run_split::countKept({x, y, colour}, runs, kept, threads);
+    EXPECT_EQ(count.count, kColourPoints - kColourPoints / 3);
+    EXPECT_EQ(count.oneColour, c.oneColour);
+    if (c.oneColour) {
+        EXPECT_EQ(count.colour, clGreen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, KeptColour,
+    testing::Values(
+        ColourCase{"One", [](std::size_t) { return TColor{clGreen}; }, true},
+        ColourCase{"AnotherOnlyWhereLeftOut",
+                   [](std::size_t i) { return i % 3 == 1 ? TColor{clRed} : TColor{clGreen}; },
+                   true},
+        ColourCase{
+            "AnotherAtTheLastPoint",
+            [](std::size_t i) { return i + 1 == kColourPoints ? TColor{clRed} : TColor{clGreen}; },
+            false},
+        ColourCase{
+            "AnotherFromHalfWay",
+            [](std::size_t i) { return i >= kColourPoints / 2 ? TColor{clRed} : TColor{clGreen}; },
+            false},
+        ColourCase{"AnotherAtTheFirstPoint",
+                   [](std::size_t i) { return i == 0 ? TColor{clRed} : TColor{clGreen}; }, false}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1268,13 +1268,21 @@ private slots:
         QTest::newRow("three standing out") << false << Numbers{} << Numbers{1, 2, 11};
         QTest::newRow("three standing out, one of them hidden")
             << false << Numbers{11} << Numbers{1, 2, 11};
+        QTest::newRow("one line, the run of two colours hidden")
+            << false << Numbers{5} << Numbers{};
+        QTest::newRow("one line, another hidden") << false << Numbers{3} << Numbers{};
+        QTest::newRow("one line, the run of two colours hidden, three standing out")
+            << false << Numbers{5} << Numbers{1, 2, 11};
+        QTest::newRow("one line, every run hidden")
+            << false << Numbers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << Numbers{};
     }
 
     // Enough points that the lines of the runs are gathered on several threads: each run's line
     // holds the run's own points, so that it is drawn through the picks a scan of only those
-    // points makes. The runs take turns point by point; some share their steps, some part from
-    // the others' at step 1001 or stop early, one changes colour, and run 2 comes back after
-    // run 3.
+    // points makes, and the line of the runs shown through those of a scan of theirs. The runs
+    // take turns point by point; some share their steps, some part from the others' at step
+    // 1001 or stop early, one changes colour, and run 2 comes back after run 3. Then the last
+    // run goes on, and the lines take its points in.
     void longRunsHoldEachRunsOwnPoints() {
         QFETCH(bool, apart);
         QFETCH(std::vector<std::uint64_t>, hidden);
@@ -1318,38 +1326,69 @@ private slots:
         chart.setRunsApart(apart);
         chart.setHiddenRuns(hidden);
         chart.setSelectedRuns(selected);
-        plotOf(chart);
-
-        const chart::SeriesPlottable& plottable = chart.plottable(0);
-        const auto drawn = plottable.drawnRuns();
-        std::vector<std::uint64_t> expectedRuns;
-        for (const auto& [number, points] : own) {
-            const bool isHidden = std::find(hidden.begin(), hidden.end(), number) != hidden.end();
-            const bool standsOut =
-                std::find(selected.begin(), selected.end(), number) != selected.end();
-            if (!isHidden && (apart || standsOut))
-                expectedRuns.push_back(number);
-        }
-        QCOMPARE(drawn.size(), expectedRuns.size());
-        for (std::size_t d = 0; d < drawn.size(); ++d) {
-            QCOMPARE(drawn[d].number, expectedRuns[d]);
-            const std::vector<model::RunPoint>& points = own[drawn[d].number];
-            std::vector<double> x;
-            std::vector<double> y;
-            std::vector<TColor> colour;
-            for (std::size_t k = 0; k < points.size(); ++k) {
-                x.push_back(points[k].x);
-                y.push_back(points[k].y);
-                colour.push_back(colourOf(drawn[d].number, k / 2 * 2));
-            }
+        const auto isHidden = [&hidden](std::uint64_t number) {
+            return std::find(hidden.begin(), hidden.end(), number) != hidden.end();
+        };
+        const auto picks = [](const std::vector<double>& x, const std::vector<double>& y,
+                              const std::vector<TColor>& colour,
+                              const chart::SeriesPlottable& plottable) {
             chart::ColumnReduction scan;
             scan.reduceByScan({x, y, colour}, plottable.mapping());
             chart::SeriesPlottable::DrawnPoints expected;
             for (const std::size_t i : scan.picked())
                 expected.emplace_back(x[i], y[i], colour[i]);
-            QVERIFY2(drawn[d].points == expected,
-                     qPrintable(QStringLiteral("run %1").arg(drawn[d].number)));
-        }
+            return expected;
+        };
+        const auto check = [&](const QString& when) {
+            plotOf(chart);
+            const chart::SeriesPlottable& plottable = chart.plottable(0);
+            const auto drawn = plottable.drawnRuns();
+            std::vector<std::uint64_t> expectedRuns;
+            for (const auto& [number, points] : own) {
+                const bool standsOut =
+                    std::find(selected.begin(), selected.end(), number) != selected.end();
+                if (!isHidden(number) && (apart || standsOut))
+                    expectedRuns.push_back(number);
+            }
+            QCOMPARE(drawn.size(), expectedRuns.size());
+            for (std::size_t d = 0; d < drawn.size(); ++d) {
+                QCOMPARE(drawn[d].number, expectedRuns[d]);
+                const std::vector<model::RunPoint>& points = own[drawn[d].number];
+                std::vector<double> x;
+                std::vector<double> y;
+                std::vector<TColor> colour;
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    x.push_back(points[k].x);
+                    y.push_back(points[k].y);
+                    colour.push_back(colourOf(drawn[d].number, k / 2 * 2));
+                }
+                QVERIFY2(drawn[d].points == picks(x, y, colour, plottable),
+                         qPrintable(QStringLiteral("run %1 %2").arg(drawn[d].number).arg(when)));
+            }
+            std::vector<double> x;
+            std::vector<double> y;
+            std::vector<TColor> colour;
+            const chart::SeriesData& data = series->data();
+            for (std::size_t i = 0; i < data.size(); ++i)
+                if (!isHidden(data.run(i))) {
+                    x.push_back(data.x(i));
+                    y.push_back(data.y(i));
+                    colour.push_back(data.colour(i));
+                }
+            const auto shown = apart || hidden.empty() ? chart::SeriesPlottable::DrawnPoints{}
+                                                       : picks(x, y, colour, plottable);
+            QVERIFY2(plottable.drawnShownLine() == shown,
+                     qPrintable(QStringLiteral("the line of the runs shown %1").arg(when)));
+        };
+        check(QStringLiteral("at first"));
+        const std::size_t gathered = chart.plottable(0).fullGathers();
+        series->startRun(12);
+        std::vector<model::RunPoint>& twelve = own[12];
+        const std::vector<model::RunPoint> more = curve(12, twelve.size(), 2000, 0);
+        series->addPoints(more, colourOf(12, twelve.size()));
+        twelve.insert(twelve.end(), more.begin(), more.end());
+        check(QStringLiteral("once run 12 went on"));
+        QCOMPARE(chart.plottable(0).fullGathers(), gathered);
     }
 
     void appendingDrawsAsTheFinalPointsAfresh_data() {

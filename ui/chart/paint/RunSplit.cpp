@@ -1,6 +1,8 @@
 #include "RunSplit.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace chart::run_split {
 
@@ -9,13 +11,23 @@ namespace {
 // Below this many points a stretch, handing it to a thread costs more than it saves.
 constexpr std::size_t kLeastStretch = 1 << 14;
 
+// The list cut into as many stretches as there are threads, none shorter than kLeastStretch.
+struct Stretches {
+    std::size_t n;
+    std::size_t count;
+
+    Stretches(std::size_t points, const FrameThreads& threads)
+        : n(points), count(std::clamp<std::size_t>(points / kLeastStretch, 1, threads.count())) {}
+    std::size_t first(std::size_t s) const { return s * n / count; }
+};
+
 } // namespace
 
 Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
             std::size_t parts, FrameThreads& threads) {
-    const std::size_t n = list.size();
-    const std::size_t stretches = std::clamp<std::size_t>(n / kLeastStretch, 1, threads.count());
-    const auto first = [n, stretches](std::size_t s) { return s * n / stretches; };
+    const Stretches cut(list.size(), threads);
+    const std::size_t stretches = cut.count;
+    const auto first = [&cut](std::size_t s) { return cut.first(s); };
     // Entry (stretch, part): first the points of the part in the stretch, then where they go.
     std::vector<std::size_t> place(stretches * parts, 0);
     runs.visit([&](const auto* run) {
@@ -67,6 +79,62 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
         });
     });
     return out;
+}
+
+Kept countKept(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint8_t> kept,
+               FrameThreads& threads) {
+    const Stretches cut(list.size(), threads);
+    Kept out;
+    out.first.assign(cut.count, 0);
+    // Each stretch's first colour of a kept point, and whether its others are the same.
+    std::vector<TColor> colour(cut.count, 0);
+    std::vector<std::uint8_t> several(cut.count, 0);
+    runs.visit([&](const auto* run) {
+        threads.run(cut.count, [&](std::size_t s) {
+            std::size_t n = 0;
+            TColor first = 0;
+            bool more = false;
+            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+                if (!kept[run[i]])
+                    continue;
+                if (n == 0)
+                    first = list.colour[i];
+                more |= list.colour[i] != first;
+                ++n;
+            }
+            out.first[s] = n;
+            colour[s] = first;
+            several[s] = more ? 1 : 0;
+        });
+    });
+    std::optional<TColor> one;
+    for (std::size_t s = 0; s < cut.count; ++s) {
+        const std::size_t n = std::exchange(out.first[s], out.count);
+        out.count += n;
+        if (n == 0)
+            continue;
+        out.oneColour &= several[s] == 0 && (!one || *one == colour[s]);
+        one = colour[s];
+    }
+    out.colour = one.value_or(0);
+    return out;
+}
+
+void copyKept(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint8_t> kept,
+              const Kept& count, double* x, double* y, FrameThreads& threads) {
+    const Stretches cut(list.size(), threads);
+    runs.visit([&](const auto* run) {
+        threads.run(cut.count, [&](std::size_t s) {
+            std::size_t k = count.first[s];
+            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+                if (!kept[run[i]])
+                    continue;
+                x[k] = list.x[i];
+                y[k] = list.y[i];
+                ++k;
+            }
+        });
+    });
 }
 
 } // namespace chart::run_split

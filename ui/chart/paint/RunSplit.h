@@ -48,4 +48,22 @@ struct Parts {
 Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
             std::size_t parts, FrameThreads& threads);
 
+// The points of a list that some runs keep, counted on the threads: how many each stretch of the
+// list holds and where they begin among all, and whether they are all of one colour.
+struct Kept {
+    std::vector<std::size_t> first;
+    std::size_t count = 0;
+    bool oneColour = true;
+    TColor colour = 0;
+};
+
+// The points of `list` whose run's entry of `kept` (one for every run index the column holds) is
+// non-zero.
+Kept countKept(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint8_t> kept,
+               FrameThreads& threads);
+// Copies the points that `count` counted, in list order, to x and y, which have room for them
+// and whose pages each thread writes first.
+void copyKept(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint8_t> kept,
+              const Kept& count, double* x, double* y, FrameThreads& threads);
+
 } // namespace chart::run_split

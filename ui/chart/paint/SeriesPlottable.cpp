@@ -385,8 +385,10 @@ void SeriesPlottable::gather() {
 bool SeriesPlottable::splitRuns() {
     FrameThreads& threads = FrameThreads::shared();
     const SeriesPoints list = data_.list();
-    if (shown_ || threads.count() < 2 || list.size() != data_.size() || list.size() < kSplitLeast)
+    if (threads.count() < 2 || list.size() != data_.size() || list.size() < kSplitLeast)
         return false;
+    if (shown_)
+        splitShown(list, threads);
     // A part for each run that has a line, whichever places in the table of runs it holds; its
     // line is made only if it has points.
     const std::vector<std::uint64_t>& numbers = data_.runNumbers();
@@ -450,6 +452,33 @@ bool SeriesPlottable::splitRuns() {
             longestKeys = line->x;
     }
     return true;
+}
+
+void SeriesPlottable::splitShown(const SeriesPoints& list, FrameThreads& threads) {
+    const std::vector<std::uint64_t>& numbers = data_.runNumbers();
+    std::vector<std::uint8_t> kept(numbers.size(), 0);
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+        kept[k] = isHidden(numbers[k]) ? 0 : 1;
+    const run_split::Kept count = run_split::countKept(list, data_.listRuns(), kept, threads);
+    if (count.count == 0)
+        return;
+    if (!count.oneColour) {
+        // The line takes a block for each colour: the walk hands them over.
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (kept[data_.listRuns()[i]])
+                toShown(list, i, true);
+        flushShown();
+        return;
+    }
+    // One block, written straight into the line's room by the threads, which make its pages.
+    const model::PointRoom room = shown_->data.room(count.count, false);
+    if (room.capacity < count.count)
+        throw std::bad_alloc();
+    run_split::copyKept(list, data_.listRuns(), kept, count, room.x, room.y, threads);
+    shown_->data.addWritten(count.count, count.colour,
+                            [&threads](std::size_t n, const std::function<void(std::size_t)>& job) {
+                                threads.run(n, job);
+                            });
 }
 
 bool SeriesPlottable::takeMerged(const Gathered& now) {

@@ -27,6 +27,8 @@
 
 namespace chart {
 
+class FrameThreads;
+
 class SeriesPlottable : public QCPAbstractPlottable {
 public:
     // The chart owns the plottable; `data` and `frame`, the chart's inputs of the frame it draws
@@ -167,10 +169,13 @@ private:
     // Sorts points [from, to) into the lines they go to; `count` only counts them into the
     // lines' sizes, for a walk that then reserves.
     void route(std::size_t from, std::size_t to, bool count);
-    // The lines of every run gathered at once from the ordered list, its stretches on the frame
-    // threads, where every point is in the list and no line of the runs shown is made; false,
-    // with nothing done, where one walk is the way.
+    // The lines of every run, and the line of the runs shown, gathered at once from the ordered
+    // list, its stretches on the frame threads, where every point is in the list; false, with
+    // nothing done, where one walk is the way.
     bool splitRuns();
+    // The line of the runs shown, for splitRuns(): where its points are of one colour, the
+    // threads write them straight into its room, and take them in there.
+    void splitShown(const SeriesPoints& list, FrameThreads& threads);
     // Hands point i of the series to the line of the runs shown; flushShown() adds those handed
     // over since the last flush, and merges them in where they land among its points.
     void toShown(const SeriesPoints& list, std::size_t i, bool settled);
