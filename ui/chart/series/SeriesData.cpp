@@ -43,6 +43,13 @@ template <class R> struct Arrays {
         colour[to] = from.colour[at];
         run[to] = from.run[at];
     }
+    // Points [at, at + n) to `to` on, where the two may overlap.
+    void move(std::size_t to, std::size_t at, std::size_t n) const {
+        std::memmove(x + to, x + at, n * sizeof(*x));
+        std::memmove(y + to, y + at, n * sizeof(*y));
+        std::memmove(colour + to, colour + at, n * sizeof(*colour));
+        std::memmove(run + to, run + at, n * sizeof(*run));
+    }
 };
 
 template <class R, class Columns> Arrays<R> arraysOf(Columns& columns) {
@@ -524,9 +531,9 @@ void SeriesData::settle() {
         static_cast<std::size_t>(std::upper_bound(lx, lx + n, run_.x[m - 1]) - lx);
     if (lastPlace < n - firstPlace && canMergeFront()) {
         if (wideRuns_)
-            mergeFront<std::uint32_t>(lastPlace);
+            mergeFront<std::uint32_t>(firstPlace, lastPlace);
         else
-            mergeFront<std::uint16_t>(lastPlace);
+            mergeFront<std::uint16_t>(firstPlace, lastPlace);
         settled_ = n + m;
         pending_ = 0;
         run_ = Columns{};
@@ -535,7 +542,8 @@ void SeriesData::settle() {
         lastMerge_ = merge;
         return;
     }
-    const std::size_t i = wideRuns_ ? mergeRun<std::uint32_t>() : mergeRun<std::uint16_t>();
+    const std::size_t i =
+        wideRuns_ ? mergeRun<std::uint32_t>(lastPlace) : mergeRun<std::uint16_t>(lastPlace);
     settled_ = n + m;
     pending_ = 0;
     run_ = Columns{};
@@ -547,7 +555,7 @@ void SeriesData::settle() {
     lastMerge_ = merge;
 }
 
-template <class R> std::size_t SeriesData::mergeRun() {
+template <class R> std::size_t SeriesData::mergeRun(std::size_t last) {
     const std::size_t n = settled_;
     const std::size_t m = pending_;
     const Arrays<R> list = arraysOf<R>(list_);
@@ -555,10 +563,14 @@ template <class R> std::size_t SeriesData::mergeRun() {
 
     // Merge from the back into the grown list, so that no point is copied twice and the points
     // before the run's first x do not move at all. On equal x the list's point stays in front.
-    std::size_t i = n;
-    std::size_t j = m;
-    std::size_t k = n + m;
+    // Those after the run's last x go first, all together.
+    list.move(last + m, last, n - last);
     std::size_t label = labels_.size();
+    for (; label > 0 && labels_[label - 1].first >= last; --label)
+        labels_[label - 1].first += m;
+    std::size_t i = last;
+    std::size_t j = m;
+    std::size_t k = last + m;
     // The run's points already merged are given back as the merge goes, so that the series
     // never holds the run twice over.
     constexpr std::size_t kGiveBack = std::size_t{1} << 16;
@@ -596,7 +608,7 @@ bool SeriesData::canMergeFront() {
     return true;
 }
 
-template <class R> void SeriesData::mergeFront(std::size_t moved) {
+template <class R> void SeriesData::mergeFront(std::size_t first, std::size_t moved) {
     const std::size_t m = pending_;
     list_.growFront(m);
     const Arrays<R> list = arraysOf<R>(list_);
@@ -604,10 +616,14 @@ template <class R> void SeriesData::mergeFront(std::size_t moved) {
 
     // Merge from the front into the room before the list: list point i is read at m + i and
     // written at i + j, before it, so that no point is copied twice and those from the run's
-    // last place on do not move at all. On equal x the list's point stays in front.
-    std::size_t i = 0;
+    // last place on do not move at all. On equal x the list's point stays in front. Those
+    // before the run's first x go first, all together, and keep their positions.
+    list.move(0, m, first);
+    std::size_t i = first;
     std::size_t j = 0;
     std::size_t label = 0;
+    while (label < labels_.size() && labels_[label].first < first)
+        ++label;
     // The run's points already merged are given back as the merge goes, so that the series
     // never holds the run twice over.
     constexpr std::size_t kGiveBack = std::size_t{1} << 16;

@@ -182,11 +182,13 @@ private:
     // Appends to the first `size` points of `to`; returns how many it then holds.
     std::size_t append(Columns& to, std::size_t size, std::span<const model::RunPoint> points,
                        TColor colour, std::uint32_t run);
-    // The merge of settle() for runs of type R; returns the first position that moved.
-    template <class R> std::size_t mergeRun();
+    // The merge of settle() for runs of type R, the list's points from the run's last place
+    // `last` on moved in one piece; returns the first position that moved.
+    template <class R> std::size_t mergeRun(std::size_t last);
     // The merge of settle() that moves the list's first `moved` points, those before the run's
-    // last place, towards the front, and leaves those after it where they are.
-    template <class R> void mergeFront(std::size_t moved);
+    // last place, towards the front, those before its first place `first` in one piece, and
+    // leaves those after it where they are.
+    template <class R> void mergeFront(std::size_t first, std::size_t moved);
     // Whether the waiting run can merge from the front, with the summary's room taken.
     bool canMergeFront();
     // The merge of the waiting points as lastMerge() tells it, none if they are of several runs.
