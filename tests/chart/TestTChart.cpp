@@ -1642,6 +1642,63 @@ private slots:
         QCOMPARE(static_cast<int>(growing.plottable(0).fullGathers() - gathered), afresh);
     }
 
+    void everySeriesTakesItsRunsInBeforeAFrame_data() {
+        QTest::addColumn<std::vector<int>>("landing");
+        QTest::newRow("none") << std::vector<int>{};
+        QTest::newRow("one of three") << std::vector<int>{1};
+        QTest::newRow("two of three") << std::vector<int>{0, 2};
+        QTest::newRow("all three") << std::vector<int>{0, 1, 2};
+    }
+
+    // Runs that land among a series' points, in several series at once, are in their places
+    // when the frame is drawn: each series as taking them in one after another leaves it.
+    void everySeriesTakesItsRunsInBeforeAFrame() {
+        QFETCH(std::vector<int>, landing);
+        const auto fill = [&landing](TChart& chart) {
+            std::vector<TLineSeries*> series;
+            for (int s = 0; s < 3; ++s) {
+                series.push_back(new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1),
+                                                 s == 1 ? clGreen : clRed));
+                const std::size_t n = 20'000 + 7'000 * static_cast<std::size_t>(s);
+                std::vector<model::RunPoint> first;
+                for (std::size_t k = 0; k < n; ++k)
+                    first.push_back({static_cast<double>(k), 100.0 / (1 + s) + std::sin(k * 0.1)});
+                series.back()->startRun(1);
+                series.back()->addPoints(first, clBlue);
+                if (std::find(landing.begin(), landing.end(), s) == landing.end())
+                    continue;
+                // From the middle on, with steps of the first run's among them.
+                std::vector<model::RunPoint> second;
+                for (std::size_t k = n / 2; k < n / 2 + 3'000; ++k)
+                    second.push_back({static_cast<double>(k) * (k % 2 == 0 ? 1.0 : 1.25),
+                                      50.0 + std::cos(k * 0.2)});
+                std::sort(second.begin(), second.end(),
+                          [](const auto& a, const auto& b) { return a.x < b.x; });
+                series.back()->startRun(2);
+                series.back()->addPoints(second, clYellow);
+            }
+            return series;
+        };
+        TChart chart;
+        const std::vector<TLineSeries*> series = fill(chart);
+        TChart byHand;
+        const std::vector<TLineSeries*> twins = fill(byHand);
+        for (TLineSeries* twin : twins)
+            twin->settle();
+        const QImage frame = plotOf(chart);
+        QCOMPARE(frame, plotOf(byHand));
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            const chart::SeriesData& data = series[s]->data();
+            const chart::SeriesData& twin = twins[s]->data();
+            QVERIFY(data.settled());
+            QCOMPARE(data.size(), twin.size());
+            for (std::size_t i = 0; i < data.size(); ++i)
+                QVERIFY2(data.x(i) == twin.x(i) && data.y(i) == twin.y(i) &&
+                             data.run(i) == twin.run(i),
+                         qPrintable(QStringLiteral("series %1, point %2").arg(s + 1).arg(i)));
+        }
+    }
+
     void hiddenRunsAreLeftOutOfTheLine_data() {
         QTest::addColumn<std::vector<std::uint64_t>>("hidden");
         QTest::addColumn<std::vector<std::uint64_t>>("selected");

@@ -8,6 +8,7 @@
 #include "ChartTicker.h"
 #include "ChartTitle.h"
 #include "ChartToolTip.h"
+#include "FrameThreads.h"
 #include "LegendRowItem.h"
 #include "NearestPoint.h"
 #include "OpaquePaintBuffer.h"
@@ -207,9 +208,17 @@ FrameInputs TChart::frameInputs() const {
 
 void TChart::prepareReplot() {
     replotRequested_ = false;
-    // 1. Runs that arrived among the points take their places.
+    // 1. Runs that arrived among the points take their places, each series on a frame thread
+    // of its own where several have some: a merge moves the points after the run's place.
+    std::vector<TLineSeries*> unsettled;
     for (const auto& s : series_)
-        s->settle();
+        if (!s->data().settled())
+            unsettled.push_back(s.get());
+    if (unsettled.size() > 1)
+        chart::FrameThreads::shared().run(unsettled.size(),
+                                          [&unsettled](std::size_t k) { unsettled[k]->settle(); });
+    else if (!unsettled.empty())
+        unsettled.front()->settle();
     // 2. The axes follow the points, which decides their scales.
     if (autoRange_)
         fitAxes();
