@@ -27,13 +27,12 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
             std::size_t parts, FrameThreads& threads) {
     const Stretches cut(list.size(), threads);
     const std::size_t stretches = cut.count;
-    const auto first = [&cut](std::size_t s) { return cut.first(s); };
     // Entry (stretch, part): first the points of the part in the stretch, then where they go.
     std::vector<std::size_t> place(stretches * parts, 0);
     runs.visit([&](const auto* run) {
         threads.run(stretches, [&](std::size_t s) {
             std::size_t* counts = place.data() + s * parts;
-            for (std::size_t i = first(s); i < first(s + 1); ++i)
+            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i)
                 if (const std::uint32_t p = partOf[run[i]]; p != kLeftOut)
                     ++counts[p];
         });
@@ -66,7 +65,7 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
         threads.run(stretches, [&](std::size_t s) {
             std::size_t* next = place.data() + s * parts;
             double* const x = out.keys.data();
-            for (std::size_t i = first(s); i < first(s + 1); ++i) {
+            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
                 const std::uint32_t p = partOf[run[i]];
                 if (p == kLeftOut)
                     continue;

@@ -1,5 +1,6 @@
 // Splits a series' ordered list into the points of each of its runs, on the frame threads: each
 // part holds its points in list order, as one walk appending every point to its run's part would.
+// Picks out the points of some runs the same way, into room the caller gives.
 #pragma once
 
 #include "FrameThreads.h"
