@@ -1644,17 +1644,26 @@ private slots:
 
     void everySeriesTakesItsRunsInBeforeAFrame_data() {
         QTest::addColumn<std::vector<int>>("landing");
-        QTest::newRow("none") << std::vector<int>{};
-        QTest::newRow("one of three") << std::vector<int>{1};
-        QTest::newRow("two of three") << std::vector<int>{0, 2};
-        QTest::newRow("all three") << std::vector<int>{0, 1, 2};
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("none") << std::vector<int>{} << false;
+        QTest::newRow("one of three") << std::vector<int>{1} << false;
+        QTest::newRow("two of three") << std::vector<int>{0, 2} << false;
+        QTest::newRow("all three") << std::vector<int>{0, 1, 2} << false;
+        // The lines of the runs shown, drawn before, take the run in as the lists do.
+        QTest::newRow("none, a run hidden") << std::vector<int>{} << true;
+        QTest::newRow("one of three, a run hidden") << std::vector<int>{1} << true;
+        QTest::newRow("two of three, a run hidden") << std::vector<int>{0, 2} << true;
+        QTest::newRow("all three, a run hidden") << std::vector<int>{0, 1, 2} << true;
     }
 
     // Runs that land among a series' points, in several series at once, are in their places
-    // when the frame is drawn: each series as taking them in one after another leaves it.
+    // when the frame is drawn: each series as taking them in one after another leaves it. While
+    // a run is hidden, so is the line of the runs shown, drawn before they came: as that of a
+    // chart that drew every point at once.
     void everySeriesTakesItsRunsInBeforeAFrame() {
         QFETCH(std::vector<int>, landing);
-        const auto fill = [&landing](TChart& chart) {
+        QFETCH(bool, hide);
+        const auto begin = [hide](TChart& chart) {
             std::vector<TLineSeries*> series;
             for (int s = 0; s < 3; ++s) {
                 series.push_back(new TLineSeries(&chart, QStringLiteral("Series%1").arg(s + 1),
@@ -1665,8 +1674,22 @@ private slots:
                     first.push_back({static_cast<double>(k), 100.0 / (1 + s) + std::sin(k * 0.1)});
                 series.back()->startRun(1);
                 series.back()->addPoints(first, clBlue);
-                if (std::find(landing.begin(), landing.end(), s) == landing.end())
+                if (!hide)
                     continue;
+                // A short run among the first steps, hidden.
+                std::vector<model::RunPoint> hidden;
+                for (std::size_t k = 0; k < 300; ++k)
+                    hidden.push_back({static_cast<double>(k) + 0.5, 120.0 - std::cos(k * 0.3)});
+                series.back()->startRun(2);
+                series.back()->addPoints(hidden, clBlue);
+            }
+            if (hide)
+                chart.setHiddenRuns({2});
+            return series;
+        };
+        const auto land = [&landing](const std::vector<TLineSeries*>& series) {
+            for (int s : landing) {
+                const std::size_t n = 20'000 + 7'000 * static_cast<std::size_t>(s);
                 // From the middle on, with steps of the first run's among them.
                 std::vector<model::RunPoint> second;
                 for (std::size_t k = n / 2; k < n / 2 + 3'000; ++k)
@@ -1674,15 +1697,20 @@ private slots:
                                       50.0 + std::cos(k * 0.2)});
                 std::sort(second.begin(), second.end(),
                           [](const auto& a, const auto& b) { return a.x < b.x; });
-                series.back()->startRun(2);
-                series.back()->addPoints(second, clYellow);
+                series[static_cast<std::size_t>(s)]->startRun(3);
+                series[static_cast<std::size_t>(s)]->addPoints(second, clYellow);
             }
-            return series;
         };
         TChart chart;
-        const std::vector<TLineSeries*> series = fill(chart);
+        const std::vector<TLineSeries*> series = begin(chart);
+        plotOf(chart);
+        const std::size_t gathered = chart.plottable(0).fullGathers() +
+                                     chart.plottable(1).fullGathers() +
+                                     chart.plottable(2).fullGathers();
+        land(series);
         TChart byHand;
-        const std::vector<TLineSeries*> twins = fill(byHand);
+        const std::vector<TLineSeries*> twins = begin(byHand);
+        land(twins);
         for (TLineSeries* twin : twins)
             twin->settle();
         const QImage frame = plotOf(chart);
@@ -1696,7 +1724,16 @@ private slots:
                 QVERIFY2(data.x(i) == twin.x(i) && data.y(i) == twin.y(i) &&
                              data.run(i) == twin.run(i),
                          qPrintable(QStringLiteral("series %1, point %2").arg(s + 1).arg(i)));
+            const auto shown = chart.plottable(static_cast<int>(s)).drawnShownLine();
+            QCOMPARE(shown.empty(), !hide);
+            QVERIFY2(
+                shown == byHand.plottable(static_cast<int>(s)).drawnShownLine(),
+                qPrintable(QStringLiteral("the line of the runs shown, series %1").arg(s + 1)));
         }
+        // The lines took the runs in; none was gathered again.
+        QCOMPARE(chart.plottable(0).fullGathers() + chart.plottable(1).fullGathers() +
+                     chart.plottable(2).fullGathers(),
+                 gathered);
     }
 
     void hiddenRunsAreLeftOutOfTheLine_data() {

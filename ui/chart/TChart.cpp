@@ -47,6 +47,15 @@ QAccessibleInterface* accessibleChart(const QString& className, QObject* object)
         chart, [chart] { return chart->caption(); }, [chart] { return chart->description(); });
 }
 
+// Merges the waiting run of each item, each on a frame thread of its own where there are several:
+// the items are independent, and a merge moves the points after the run's place.
+template <class T, class Settle> void settleAtOnce(const std::vector<T*>& items, Settle settle) {
+    if (items.size() > 1)
+        chart::FrameThreads::shared().run(items.size(), [&](std::size_t k) { settle(items[k]); });
+    else if (!items.empty())
+        settle(items.front());
+}
+
 } // namespace
 
 TChart::TChart(QWidget* parent)
@@ -208,17 +217,23 @@ FrameInputs TChart::frameInputs() const {
 
 void TChart::prepareReplot() {
     replotRequested_ = false;
-    // 1. Runs that arrived among the points take their places, each series on a frame thread
-    // of its own where several have some: a merge moves the points after the run's place.
+    // 1. Runs that arrived among the points take their places.
     std::vector<TLineSeries*> unsettled;
     for (const auto& s : series_)
         if (!s->data().settled())
             unsettled.push_back(s.get());
-    if (unsettled.size() > 1)
-        chart::FrameThreads::shared().run(unsettled.size(),
-                                          [&unsettled](std::size_t k) { unsettled[k]->settle(); });
-    else if (!unsettled.empty())
-        unsettled.front()->settle();
+    settleAtOnce(unsettled, [](TLineSeries* s) { s->settle(); });
+    // The lines drawn take those points in; while runs are hidden, the line of the runs shown
+    // merges the run once more, at once for the series that draw one.
+    std::vector<chart::SeriesPlottable*> lines;
+    for (chart::SeriesPlottable* plottable : plottables_) {
+        if (!plottable->realVisibility())
+            continue;
+        plottable->gatherLines();
+        if (!plottable->linesSettled())
+            lines.push_back(plottable);
+    }
+    settleAtOnce(lines, [](chart::SeriesPlottable* p) { p->settleLines(); });
     // 2. The axes follow the points, which decides their scales.
     if (autoRange_)
         fitAxes();

@@ -310,6 +310,16 @@ void SeriesPlottable::summarise(RunLine& line) {
 }
 
 void SeriesPlottable::gather() {
+    gatherLines();
+    settleLines();
+}
+
+void SeriesPlottable::settleLines() {
+    if (shown_)
+        shown_->data.settle();
+}
+
+void SeriesPlottable::gatherLines() {
     const Gathered now{data_.revision(), data_.rewriteRevision(), data_.size()};
     if (gathered_ && gathered_->revision == now.revision)
         return;
@@ -377,8 +387,6 @@ void SeriesPlottable::gather() {
         for (const std::unique_ptr<RunLine>& line : runLines_)
             summarise(*line);
     }
-    if (shown_)
-        shown_->data.settle();
     gathered_ = now;
 }
 

@@ -78,6 +78,13 @@ public:
     // What the faded line is drawn towards: the plot's background.
     void setFadeTo(const QColor& background) { fadeTo_ = background; }
 
+    // Before a frame: the lines drawn take in the points that came. A run merged into the line of
+    // the runs shown is left waiting, so that the chart can merge those of several series at once
+    // with settleLines(), on any one thread each; draw() does what was not done.
+    void gatherLines();
+    bool linesSettled() const { return !shown_ || shown_->data.settled(); }
+    void settleLines();
+
 protected:
     void draw(QCPPainter* painter) override;
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
@@ -158,7 +165,7 @@ private:
                                                const AxisMapping& mapping);
     // The run lines, gathered again when the points or the runs changed; only the new points'
     // runs take them in when points were only appended, or one run's points merged in after
-    // its own.
+    // its own. gather() settles the line of the runs shown as well.
     void gather();
     // Takes in the points of the series' last merge, and those appended after it, if those are
     // all that came since the lines were gathered and each goes at the end of its lines; false
