@@ -1,11 +1,13 @@
 // Many runs merged into one series, in every order they can come in: each point's x, y, colour,
 // run and label against a plain vector that inserts by the add-point rule, and the summary's
 // stretches against a scan of the merged points. A short run among the first points of a long
-// list leaves the points after it where they are.
+// list leaves the points after it where they are. A merge's summary made in pieces on several
+// threads is the one of a single pass.
 #include "PageArray.h"
 #include "SeriesCases.h"
 #include "SeriesData.h"
 #include "SeriesSummary.h"
+#include "Spread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@
 #include <span>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -493,3 +497,105 @@ TEST(MergeTold, LastsUntilTheNextMergeOrAClear) {
     data.clear();
     EXPECT_FALSE(data.lastMerge());
 }
+
+// A merge whose summary of the moved points is made again in pieces, started the other way round
+// on threads of their own, leaves the series exactly as a merge in one pass does.
+struct SharedMerge {
+    const char* name;
+    // The waiting run: `count` points from step `from` of the list's, `apart` steps apart, the
+    // load of every `stride`-th point one of a zero of either sign, a NaN and infinities.
+    double from;
+    std::size_t count;
+    double apart;
+    std::size_t stride = 0;
+    // A short run among the first points moves those before it and makes their blocks alone.
+    bool inPieces = true;
+};
+
+void PrintTo(const SharedMerge& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Long enough for the summary's first level to be made in several pieces.
+constexpr std::size_t kLongList = 1'300'000;
+
+const SharedMerge kSharedMerges[] = {
+    {"InTheMiddle", kLongList / 2 + 0.5, 1000, 1},
+    {"OnTheListsOwnSteps", kLongList / 2, 1000, 1},
+    {"FromTheFirstStepPastTheLast", 0.25, 1000, kLongList / 999.0},
+    {"FromTheMiddlePastTheLast", kLongList / 2 + 0.5, 1000, 700},
+    {"LoadsNotFiniteAndZeros", kLongList / 2 + 0.5, 4000, 7, 3},
+    // The summary's blocks of the last points alone, and of the first points alone.
+    {"NearTheEnd", kLongList - 600.5, 1000, 1, 0, false},
+    {"AtTheFront", 0.5, 300, 1, 0, false},
+};
+
+class SharedSettle : public testing::TestWithParam<SharedMerge> {};
+
+TEST_P(SharedSettle, LeavesTheSeriesAsOnePassDoes) {
+    const SharedMerge& c = GetParam();
+    std::size_t pieces = 0;
+    const chart::Spread spread = [&pieces](std::size_t n,
+                                           const std::function<void(std::size_t)>& job) {
+        pieces = std::max(pieces, n);
+        std::vector<std::jthread> threads;
+        for (std::size_t k = n; k-- > 0;)
+            threads.emplace_back(job, k);
+    };
+    std::vector<RunPoint> list(kLongList);
+    for (std::size_t k = 0; k < kLongList; ++k)
+        list[k] = {static_cast<double>(k), 500 * std::exp(-static_cast<double>(k) / 3e5)};
+    const double odd[] = {-0.0, 0.0, kInf, std::nan(""), -kInf};
+    std::vector<RunPoint> run(c.count);
+    for (std::size_t k = 0; k < c.count; ++k)
+        run[k] = {c.from + static_cast<double>(k) * c.apart,
+                  c.stride != 0 && k % c.stride == 0 ? odd[(k / c.stride) % std::size(odd)]
+                                                     : 100 + std::cos(static_cast<double>(k))};
+    SeriesData shared(3'000'000);
+    SeriesData plain(3'000'000);
+    for (SeriesData* data : {&shared, &plain}) {
+        data->startRun(1);
+        for (std::size_t k = 0; k < kLongList; k += 100'000)
+            data->add(std::span(list).subspan(k, std::min<std::size_t>(100'000, kLongList - k)),
+                      kColours[(k / 100'000) % 3]);
+        data->startRun(2);
+        data->add(run, clYellow);
+        ASSERT_FALSE(data->settled());
+    }
+    shared.settle(spread);
+    plain.settle();
+    EXPECT_EQ(pieces > 1, c.inPieces);
+    ASSERT_TRUE(shared.settled());
+    ASSERT_EQ(shared.size(), plain.size());
+    EXPECT_EQ(shared.revision(), plain.revision());
+    EXPECT_EQ(shared.rewriteRevision(), plain.rewriteRevision());
+    EXPECT_EQ(shared.yRange(), plain.yRange());
+    EXPECT_EQ(std::signbit(shared.yRange()->lower), std::signbit(plain.yRange()->lower));
+    EXPECT_EQ(shared.positiveYRange(), plain.positiveYRange());
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        const bool same =
+            shared.x(i) == plain.x(i) &&
+            (shared.y(i) == plain.y(i) || (std::isnan(shared.y(i)) && std::isnan(plain.y(i)))) &&
+            shared.colour(i) == plain.colour(i) && shared.run(i) == plain.run(i);
+        ASSERT_TRUE(same) << "point " << i;
+    }
+    const chart::SeriesPoints a = shared.list();
+    const chart::SeriesPoints b = plain.list();
+    ASSERT_EQ(a.summary->levels(), b.summary->levels());
+    for (std::size_t level = 0; level < a.summary->levels(); ++level)
+        for (std::size_t p = 0; p < a.size(); p += chart::SeriesSummary::span(level))
+            ASSERT_EQ(a.summary->yBounds(level, p), b.summary->yBounds(level, p))
+                << "level " << level << ", block at " << p;
+    // Where stretches end tells the colour marks apart too, and the scan of the points is what
+    // both must find.
+    for (std::size_t from = 0; from < a.size(); from += 65'537) {
+        const auto got = a.summary->stretch(a.y, a.colour, from, a.size(), {true, true});
+        const auto want = scannedStretch(b.y, b.colour, from, b.size(), {true, true});
+        ASSERT_EQ(std::tie(got.end, got.lowest, got.highest),
+                  std::tie(want.end, want.lowest, want.highest))
+            << "stretch from " << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Merges, SharedSettle, testing::ValuesIn(kSharedMerges),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -47,13 +50,50 @@ QAccessibleInterface* accessibleChart(const QString& className, QObject* object)
         chart, [chart] { return chart->caption(); }, [chart] { return chart->description(); });
 }
 
-// Merges the waiting run of each item, each on a frame thread of its own where there are several:
-// the items are independent, and a merge moves the points after the run's place.
+// Merges the waiting run of each item: the first on this thread, the others at once on threads of
+// their own, as the items are independent and a merge moves the points after the run's place.
+// Each then makes the summary of the points that moved again on the frame threads, one item's at
+// a time, as a merge cannot share out its pass among threads that are busy with the others.
 template <class T, class Settle> void settleAtOnce(const std::vector<T*>& items, Settle settle) {
-    if (items.size() > 1)
-        chart::FrameThreads::shared().run(items.size(), [&](std::size_t k) { settle(items[k]); });
-    else if (!items.empty())
-        settle(items.front());
+    chart::FrameThreads& threads = chart::FrameThreads::shared();
+    if (threads.count() < 2) {
+        // Under an address-space limit there are no threads to spare.
+        for (T* item : items)
+            settle(item, chart::Spread{});
+        return;
+    }
+    const chart::Spread spread = [&threads](std::size_t n,
+                                            const std::function<void(std::size_t)>& job) {
+        threads.run(n, job);
+    };
+    std::vector<std::future<void>> others;
+    std::vector<T*> here(items.begin(), items.begin() + (items.empty() ? 0 : 1));
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        try {
+            others.push_back(std::async(
+                std::launch::async, [&settle, &spread, item = items[k]] { settle(item, spread); }));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one merges it too.
+            here.push_back(items[k]);
+        }
+    }
+    std::exception_ptr failed;
+    try {
+        for (T* item : here)
+            settle(item, spread);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    for (std::future<void>& other : others) {
+        try {
+            other.get();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 } // namespace
@@ -222,7 +262,7 @@ void TChart::prepareReplot() {
     for (const auto& s : series_)
         if (!s->data().settled())
             unsettled.push_back(s.get());
-    settleAtOnce(unsettled, [](TLineSeries* s) { s->settle(); });
+    settleAtOnce(unsettled, [](TLineSeries* s, const chart::Spread& spread) { s->settle(spread); });
     // The lines drawn take those points in; while runs are hidden, the line of the runs shown
     // merges the run once more, at once for the series that draw one.
     std::vector<chart::SeriesPlottable*> lines;
@@ -233,7 +273,9 @@ void TChart::prepareReplot() {
         if (!plottable->linesSettled())
             lines.push_back(plottable);
     }
-    settleAtOnce(lines, [](chart::SeriesPlottable* p) { p->settleLines(); });
+    settleAtOnce(lines, [](chart::SeriesPlottable* p, const chart::Spread& spread) {
+        p->settleLines(spread);
+    });
     // 2. The axes follow the points, which decides their scales.
     if (autoRange_)
         fitAxes();

@@ -41,7 +41,7 @@ public:
 
     // Merges a run that arrived among the points into their list (SeriesData::settle); the chart
     // does this before every frame.
-    void settle() { data_.settle(); }
+    void settle(const chart::Spread& spread = {}) { data_.settle(spread); }
 
     // Points added from now on are the run of this number's (SeriesData::startRun).
     void startRun(std::uint64_t number) { data_.startRun(number); }

@@ -314,9 +314,9 @@ void SeriesPlottable::gather() {
     settleLines();
 }
 
-void SeriesPlottable::settleLines() {
+void SeriesPlottable::settleLines(const Spread& spread) {
     if (shown_)
-        shown_->data.settle();
+        shown_->data.settle(spread);
 }
 
 void SeriesPlottable::gatherLines() {

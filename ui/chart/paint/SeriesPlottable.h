@@ -83,7 +83,7 @@ public:
     // with settleLines(), on any one thread each; draw() does what was not done.
     void gatherLines();
     bool linesSettled() const { return !shown_ || shown_->data.settled(); }
-    void settleLines();
+    void settleLines(const Spread& spread = {});
 
 protected:
     void draw(QCPPainter* painter) override;

@@ -510,7 +510,7 @@ std::optional<SeriesData::Merge> SeriesData::waitingMerge() const {
     return Merge{waitingSince_, rewriteRevision_, settled_, m, number, run_.x[0], run_.x[m - 1]};
 }
 
-void SeriesData::settle() {
+void SeriesData::settle(const Spread& spread) {
     if (pending_ == 0)
         return;
     const std::size_t n = settled_;
@@ -551,7 +551,7 @@ void SeriesData::settle() {
     // The points before position i did not move. The revisions stay: the points are the ones
     // counted since the run came, now in their places.
     summary_.update(std::span(list_.y.data(), settled_), std::span(list_.colour.data(), settled_),
-                    i);
+                    i, spread);
     lastMerge_ = merge;
 }
 

@@ -68,8 +68,9 @@ public:
 
     // A second run of a chart lands among the points already there, block by block; merging each
     // block as it comes would move the whole list each time, so its blocks wait after the list.
-    // This merges them in, in one pass; a chart does it once a frame, before it draws.
-    void settle();
+    // This merges them in, in one pass; a chart does it once a frame, before it draws. The
+    // summary of the points that moved is made again, its pass shared out by `spread`.
+    void settle(const Spread& spread = {});
     bool settled() const noexcept { return pending_ == 0; }
     // What the last settle() merged when the waiting points were those of one run, so that a view
     // of the points can tell that merge from any other rewrite and take in those points alone:
