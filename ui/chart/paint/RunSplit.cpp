@@ -28,13 +28,17 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     const Stretches cut(list.size(), threads);
     const std::size_t stretches = cut.count;
     // Entry (stretch, part): first the points of the part in the stretch, then where they go.
+    // Each thread counts into a row of its own and writes it back once: the rows of a few parts
+    // share cache lines, which a count of every point would bounce between the threads.
     std::vector<std::size_t> place(stretches * parts, 0);
     runs.visit([&](const auto* run) {
         threads.run(stretches, [&](std::size_t s) {
-            std::size_t* counts = place.data() + s * parts;
+            std::vector<std::size_t> counts(parts, 0);
             for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i)
                 if (const std::uint32_t p = partOf[run[i]]; p != kLeftOut)
                     ++counts[p];
+            std::copy(counts.begin(), counts.end(),
+                      place.begin() + static_cast<std::ptrdiff_t>(s * parts));
         });
     });
     Parts out;
@@ -63,7 +67,8 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     });
     runs.visit([&](const auto* run) {
         threads.run(stretches, [&](std::size_t s) {
-            std::size_t* next = place.data() + s * parts;
+            const auto row = place.begin() + static_cast<std::ptrdiff_t>(s * parts);
+            std::vector<std::size_t> next(row, row + static_cast<std::ptrdiff_t>(parts));
             double* const x = out.keys.data();
             for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
                 const std::uint32_t p = partOf[run[i]];
