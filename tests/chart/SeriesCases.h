@@ -1,10 +1,12 @@
 // Series for the tests of the summary and its searches: one colour, colour changes of every
-// density, equal x runs, infinite and undefined loads, appended, merged and labelled runs.
+// density, equal x runs, infinite and undefined loads, appended, merged and labelled runs; and a
+// spread that shares out a series' passes in an order of its own.
 #pragma once
 
 #include "AxisMapping.h"
 #include "SeriesData.h"
 #include "SeriesSummary.h"
+#include "Spread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace series_cases {
@@ -22,6 +25,18 @@ using model::RunPoint;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr TColor kColours[] = {clRed, clGreen, clBlue, clYellow};
+
+// A way to share out a pass whose pieces start the other way round, each on a thread of its own,
+// so that a piece that reads what another writes is caught; `pieces` keeps the most a job was
+// cut into.
+inline chart::Spread reversedSpread(std::size_t& pieces) {
+    return [&pieces](std::size_t n, const std::function<void(std::size_t)>& job) {
+        pieces = std::max(pieces, n);
+        std::vector<std::jthread> threads;
+        for (std::size_t k = n; k-- > 0;)
+            threads.emplace_back(job, k);
+    };
+}
 
 // A view of keys [lower, upper] over `columns` pixel columns, the load axis linear or
 // logarithmic; the reduction and the search read nothing else of the value axis but its scale.

@@ -20,7 +20,6 @@
 #include <span>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -535,13 +534,7 @@ class SharedSettle : public testing::TestWithParam<SharedMerge> {};
 TEST_P(SharedSettle, LeavesTheSeriesAsOnePassDoes) {
     const SharedMerge& c = GetParam();
     std::size_t pieces = 0;
-    const chart::Spread spread = [&pieces](std::size_t n,
-                                           const std::function<void(std::size_t)>& job) {
-        pieces = std::max(pieces, n);
-        std::vector<std::jthread> threads;
-        for (std::size_t k = n; k-- > 0;)
-            threads.emplace_back(job, k);
-    };
+    const chart::Spread spread = series_cases::reversedSpread(pieces);
     std::vector<RunPoint> list(kLongList);
     for (std::size_t k = 0; k < kLongList; ++k)
         list[k] = {static_cast<double>(k), 500 * std::exp(-static_cast<double>(k) / 3e5)};

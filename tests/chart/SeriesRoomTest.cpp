@@ -3,6 +3,7 @@
 // finite, each leaves the series exactly as add() of the same block leaves a twin: the points,
 // their runs, the ranges, the summary and the revisions. Room is not given for a block that might
 // not fit, and points written into room that a change took away are refused.
+#include "SeriesCases.h"
 #include "SeriesData.h"
 #include "Spread.h"
 
@@ -16,7 +17,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -251,15 +251,8 @@ TEST_P(SharedOut, TakesTheBlockAsOnePassTakesIt) {
         }
         return block;
     };
-    // The pieces start the other way round, each on a thread of its own.
     std::size_t pieces = 0;
-    const chart::Spread spread = [&pieces](std::size_t n,
-                                           const std::function<void(std::size_t)>& job) {
-        pieces = std::max(pieces, n);
-        std::vector<std::jthread> threads;
-        for (std::size_t k = n; k-- > 0;)
-            threads.emplace_back(job, k);
-    };
+    const chart::Spread spread = series_cases::reversedSpread(pieces);
     // How a block as long is cut, learnt from one in order.
     const auto inOrder = [](std::size_t k) { return static_cast<double>(k); };
     {
