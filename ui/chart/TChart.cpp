@@ -62,11 +62,9 @@ template <class T, class Settle> void settleAtOnce(const std::vector<T*>& items,
             settle(item, chart::Spread{});
         return;
     }
-    const chart::Spread spread = [&threads](std::size_t n,
-                                            const std::function<void(std::size_t)>& job) {
-        threads.run(n, job);
-    };
+    const chart::Spread spread = threads.spread();
     std::vector<std::future<void>> others;
+    others.reserve(items.size());
     std::vector<T*> here(items.begin(), items.begin() + (items.empty() ? 0 : 1));
     for (std::size_t k = 1; k < items.size(); ++k) {
         try {

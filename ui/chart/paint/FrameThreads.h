@@ -3,6 +3,8 @@
 // moment before they sleep, and a job starts on all of them within microseconds.
 #pragma once
 
+#include "Spread.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
     // threw. One job at a time: a caller waits for the job of another to end, and must not be
     // one of the threads.
     void run(std::size_t n, const std::function<void(std::size_t)>& f);
+    // run() as a way for the series to share out a long pass; it must not outlive the threads.
+    Spread spread() {
+        return [this](std::size_t n, const std::function<void(std::size_t)>& f) { run(n, f); };
+    }
 
 private:
     void serve();

@@ -483,10 +483,7 @@ void SeriesPlottable::splitShown(const SeriesPoints& list, FrameThreads& threads
     if (room.capacity < count.count)
         throw std::bad_alloc();
     run_split::copyKept(list, data_.listRuns(), kept, count, room.x, room.y, threads);
-    shown_->data.addWritten(count.count, count.colour,
-                            [&threads](std::size_t n, const std::function<void(std::size_t)>& job) {
-                                threads.run(n, job);
-                            });
+    shown_->data.addWritten(count.count, count.colour, threads.spread());
 }
 
 bool SeriesPlottable::takeMerged(const Gathered& now) {
