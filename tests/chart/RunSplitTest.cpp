@@ -7,10 +7,14 @@
 #include "RunColumn.h"
 #include "SeriesPoints.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace {
@@ -206,5 +210,138 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"AnotherAtTheFirstPoint",
                    [](std::size_t i) { return i == 0 ? TColor{clRed} : TColor{clGreen}; }, false}),
     [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+// Runs that share their steps, as the window's runs do: run r has steps 0, 1, ... up to a length
+// of its own, and the list takes each step's points run after run. Parts whose keys begin the
+// longest part's, bit for bit, share those instead of holding a copy; every other part keeps its
+// own. Run 9 is left out, and the short runs 10 and 11 make one part, whose keys are its own.
+struct KeysCase {
+    const char* name;
+    std::size_t (*length)(std::size_t run);
+    // The key of run r's j-th point of `length`.
+    double (*key)(std::size_t run, std::size_t j, std::size_t length);
+    std::size_t threads;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeysCase& c) {
+    return out << c.name;
+}
+
+constexpr std::size_t kKeyRuns = 12;
+constexpr std::uint32_t kKeyParts = 11;
+
+std::size_t longestInTheMiddle(std::size_t run) {
+    return run >= 10 ? 1000 : 30000 - (run > 5 ? run - 5 : 5 - run) * 1000;
+}
+
+double ownStep(std::size_t, std::size_t j, std::size_t) {
+    return static_cast<double>(j);
+}
+
+std::uint32_t keyPartOf(std::size_t run) {
+    return run == 9 ? kLeftOut : run >= 10 ? 9 : static_cast<std::uint32_t>(run);
+}
+
+std::vector<std::uint64_t> bits(std::span<const double> keys) {
+    std::vector<std::uint64_t> out;
+    for (const double key : keys)
+        out.push_back(std::bit_cast<std::uint64_t>(key));
+    return out;
+}
+
+class SharedKeys : public testing::TestWithParam<KeysCase> {};
+
+TEST_P(SharedKeys, AreKeptOnceForThePartsThatBeginTheLongest) {
+    const KeysCase& c = GetParam();
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<TColor> colour;
+    std::vector<std::uint32_t> run;
+    std::size_t longestRun = 0;
+    for (std::size_t r = 0; r < kKeyRuns; ++r)
+        longestRun = std::max(longestRun, c.length(r));
+    for (std::size_t j = 0; j < longestRun; ++j)
+        for (std::size_t r = 0; r < kKeyRuns; ++r)
+            if (j < c.length(r)) {
+                x.push_back(c.key(r, j, c.length(r)));
+                y.push_back(static_cast<double>(r) * 1e6 + static_cast<double>(j));
+                colour.push_back(static_cast<TColor>(r));
+                run.push_back(static_cast<std::uint32_t>(r));
+            }
+    chart::RunColumn runs;
+    runs.reserve(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        runs.set(i, run[i]);
+    std::vector<std::uint32_t> partOf(kKeyRuns);
+    for (std::size_t r = 0; r < kKeyRuns; ++r)
+        partOf[r] = keyPartOf(r);
+
+    // A walk that appends every point to its part; the longest part is the first of the most.
+    std::vector<std::vector<double>> keys(kKeyParts);
+    std::vector<std::vector<double>> loads(kKeyParts);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (const std::uint32_t p = partOf[run[i]]; p != kLeftOut) {
+            keys[p].push_back(x[i]);
+            loads[p].push_back(y[i]);
+        }
+    std::size_t longest = 0;
+    for (std::size_t p = 0; p < kKeyParts; ++p)
+        if (keys[p].size() > keys[longest].size())
+            longest = p;
+
+    chart::FrameThreads threads(c.threads);
+    const chart::run_split::Parts split =
+        chart::run_split::split({x, y, colour}, runs, partOf, kKeyParts, threads);
+    ASSERT_EQ(split.parts.size(), kKeyParts);
+    EXPECT_EQ(split.longest, longest);
+    const std::vector<std::uint64_t> longestKeys = bits(keys[longest]);
+    for (std::size_t p = 0; p < kKeyParts; ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<std::uint64_t> own = bits(keys[p]);
+        const bool shares =
+            p != longest &&
+            std::equal(own.begin(), own.end(), longestKeys.begin(),
+                       longestKeys.begin() +
+                           static_cast<std::ptrdiff_t>(std::min(own.size(), longestKeys.size())));
+        EXPECT_EQ(split.parts[p].sharesLongest, shares);
+        EXPECT_EQ(bits(split.keysOf(p)), own);
+        EXPECT_EQ(split.parts[p].keys.size(), shares ? 0 : own.size());
+        EXPECT_EQ(split.parts[p].y, loads[p]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SharedKeys,
+    testing::Values(KeysCase{"AllShareTheirSteps", longestInTheMiddle, ownStep, 5},
+                    KeysCase{"OneRunsStepsShifted", longestInTheMiddle,
+                             [](std::size_t r, std::size_t j, std::size_t) {
+                                 return static_cast<double>(j) + (r == 3 ? 0.5 : 0.0);
+                             },
+                             5},
+                    KeysCase{"OneRunsLastStepItsOwn", longestInTheMiddle,
+                             [](std::size_t r, std::size_t j, std::size_t length) {
+                                 return static_cast<double>(j) +
+                                        (r == 7 && j + 1 == length ? 0.25 : 0.0);
+                             },
+                             5},
+                    KeysCase{"AZeroOfTheOtherSign", longestInTheMiddle,
+                             [](std::size_t r, std::size_t j, std::size_t) {
+                                 return r == 2 && j == 0 ? -0.0 : static_cast<double>(j);
+                             },
+                             5},
+                    KeysCase{"TwoLongestRuns",
+                             [](std::size_t r) {
+                                 return r == 2 || r == 6 ? std::size_t{30000}
+                                        : r >= 10        ? 1000
+                                                         : 20000 + r;
+                             },
+                             ownStep, 5},
+                    KeysCase{"NoneShare", longestInTheMiddle,
+                             [](std::size_t r, std::size_t j, std::size_t) {
+                                 return static_cast<double>(j) + static_cast<double>(r) * 1e-3;
+                             },
+                             5},
+                    KeysCase{"CallerAlone", longestInTheMiddle, ownStep, 0}),
+    [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "RunSplit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace chart::run_split {
@@ -27,9 +30,9 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
             std::size_t parts, FrameThreads& threads) {
     const Stretches cut(list.size(), threads);
     const std::size_t stretches = cut.count;
-    // Entry (stretch, part): first the points of the part in the stretch, then where they go.
-    // Each thread counts into a row of its own and writes it back once: the rows of a few parts
-    // share cache lines, which a count of every point would bounce between the threads.
+    // Entry (stretch, part): first the points of the part in the stretch, then where in the part
+    // they go. Each thread counts into a row of its own and writes it back once: the rows of a
+    // few parts share cache lines, which a count of every point would bounce between the threads.
     std::vector<std::size_t> place(stretches * parts, 0);
     runs.visit([&](const auto* run) {
         threads.run(stretches, [&](std::size_t s) {
@@ -43,44 +46,89 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     });
     Parts out;
     out.parts.resize(parts);
-    std::size_t total = 0;
     for (std::size_t p = 0; p < parts; ++p) {
-        out.parts[p].keysFrom = total;
-        for (std::size_t s = 0; s < stretches; ++s) {
-            const std::size_t count = place[s * parts + p];
-            place[s * parts + p] = total;
-            total += count;
-        }
-        out.parts[p].count = total - out.parts[p].keysFrom;
+        std::size_t total = 0;
+        for (std::size_t s = 0; s < stretches; ++s)
+            total += std::exchange(place[s * parts + p], total);
+        out.parts[p].count = total;
+        if (total > out.parts[out.longest].count)
+            out.longest = p;
     }
+    Part& longest = out.parts[out.longest];
     // The memory is taken here, while no other thread writes to fresh pages: each mapping made
     // changes the process' memory map, which holds up their page faults.
-    out.keys.reserve(total);
-    for (std::size_t p = 0; p < parts; ++p) {
-        out.parts[p].y.reserve(out.parts[p].count);
-        out.parts[p].colour.reserve(out.parts[p].count);
+    for (Part& part : out.parts) {
+        part.y.reserve(part.count);
+        part.colour.reserve(part.count);
     }
+    longest.keys.reserve(longest.count);
     // Their pages are written for the first time on every thread.
     threads.run(parts, [&](std::size_t p) {
         out.parts[p].y.resize(out.parts[p].count);
         out.parts[p].colour.resize(out.parts[p].count);
+        if (p == out.longest)
+            longest.keys.resize(longest.count);
     });
-    runs.visit([&](const auto* run) {
-        threads.run(stretches, [&](std::size_t s) {
-            const auto row = place.begin() + static_cast<std::ptrdiff_t>(s * parts);
-            std::vector<std::size_t> next(row, row + static_cast<std::ptrdiff_t>(parts));
-            double* const x = out.keys.data();
-            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
-                const std::uint32_t p = partOf[run[i]];
-                if (p == kLeftOut)
-                    continue;
-                Part& part = out.parts[p];
-                const std::size_t k = next[p]++;
-                x[k] = list.x[i];
-                part.y[k - part.keysFrom] = list.y[i];
-                part.colour[k - part.keysFrom] = list.colour[i];
-            }
+    // A pass over each stretch's points that go to a part, each with its place in its part. Where
+    // `take` says whether a point's part differs, entry (stretch, part) of `differs` says whether
+    // any did; each thread marks a row of its own and writes it back once.
+    std::vector<std::uint8_t> differs(stretches * parts, 0);
+    const auto walk = [&](const auto& take) {
+        constexpr bool marks =
+            std::is_same_v<decltype(take(0U, std::size_t{}, std::size_t{})), bool>;
+        runs.visit([&](const auto* run) {
+            threads.run(stretches, [&](std::size_t s) {
+                const auto row = place.begin() + static_cast<std::ptrdiff_t>(s * parts);
+                std::vector<std::size_t> next(row, row + static_cast<std::ptrdiff_t>(parts));
+                std::vector<std::uint8_t> mine(marks ? parts : 0, 0);
+                for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+                    const std::uint32_t p = partOf[run[i]];
+                    if (p == kLeftOut)
+                        continue;
+                    if constexpr (marks)
+                        mine[p] |= take(p, next[p]++, i) ? 1 : 0;
+                    else
+                        take(p, next[p]++, i);
+                }
+                std::copy(mine.begin(), mine.end(),
+                          differs.begin() + static_cast<std::ptrdiff_t>(s * parts));
+            });
         });
+    };
+    walk([&](std::uint32_t p, std::size_t k, std::size_t i) {
+        Part& part = out.parts[p];
+        part.y[k] = list.y[i];
+        part.colour[k] = list.colour[i];
+        if (p == out.longest)
+            longest.keys[k] = list.x[i];
+    });
+    // Which parts' keys differ from the longest one's, bit for bit, once all of those are written.
+    if (std::none_of(out.parts.begin(), out.parts.end(),
+                     [&longest](const Part& part) { return part.count > 0 && &part != &longest; }))
+        return out;
+    walk([&](std::uint32_t p, std::size_t k, std::size_t i) {
+        return p != out.longest && std::bit_cast<std::uint64_t>(list.x[i]) !=
+                                       std::bit_cast<std::uint64_t>(longest.keys[k]);
+    });
+    std::vector<std::uint8_t> own(parts, 0);
+    for (std::size_t p = 0; p < parts; ++p) {
+        for (std::size_t s = 0; s < stretches; ++s)
+            own[p] |= differs[s * parts + p];
+        out.parts[p].sharesLongest = p != out.longest && own[p] == 0;
+    }
+    if (std::find(own.begin(), own.end(), 1) == own.end())
+        return out;
+    // The keys of the parts of their own, in a pass of their own.
+    for (std::size_t p = 0; p < parts; ++p)
+        if (own[p])
+            out.parts[p].keys.reserve(out.parts[p].count);
+    threads.run(parts, [&](std::size_t p) {
+        if (own[p])
+            out.parts[p].keys.resize(out.parts[p].count);
+    });
+    walk([&](std::uint32_t p, std::size_t k, std::size_t i) {
+        if (own[p])
+            out.parts[p].keys[k] = list.x[i];
     });
     return out;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "FrameThreads.h"
-#include "PageArray.h"
 #include "RunColumn.h"
 #include "SeriesPoints.h"
 #include "TColor.h"
@@ -20,31 +19,35 @@ namespace chart::run_split {
 // The part of a run whose points go to none.
 inline constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
 
-// A run's loads and colours (which the caller may move away), how many points it has, and
-// where its keys begin among those of all parts.
+// A run's loads and colours (which the caller may move away), how many points it has, and its
+// keys unless they begin those of the longest part.
 struct Part {
     std::vector<double> y;
     std::vector<TColor> colour;
-    std::size_t keysFrom = 0;
+    std::vector<double> keys;
     std::size_t count = 0;
+    // Its keys are the first `count` of the longest part's, bit for bit, and not kept twice.
+    bool sharesLongest = false;
 
     std::size_t size() const { return count; }
 };
 
-// The parts, and their keys one after another in a mapping of their own: runs mostly share
-// their steps, so most keys are dropped, and they go back to the system at once, in one piece.
+// The parts, and which holds the most points (the first of them on a tie). Runs mostly share
+// their steps, so most parts share the longest one's keys, which are then written only once.
 struct Parts {
     std::vector<Part> parts;
-    PageArray<double> keys;
+    std::size_t longest = 0;
 
     std::span<const double> keysOf(std::size_t p) const {
-        return {keys.data() + parts[p].keysFrom, parts[p].size()};
+        const Part& part = parts[p];
+        return {part.sharesLongest ? parts[longest].keys.data() : part.keys.data(), part.count};
     }
 };
 
 // The points of `list`, whose run column is `runs`, go to part partOf[run] of `parts`, or to
 // none where that is kLeftOut; partOf has an entry for every run index the column holds. Each
-// thread counts a stretch of the list, then copies it to where the stretches before it end.
+// thread counts a stretch of the list, then copies it to where the stretches before it end; the
+// keys of a part that does not share the longest one's are copied in a pass of their own.
 // Throws std::bad_alloc with nothing made.
 Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
             std::size_t parts, FrameThreads& threads);

@@ -418,46 +418,41 @@ bool SeriesPlottable::splitRuns() {
     run_split::Parts split =
         run_split::split(list, data_.listRuns(), partOf, partRun.size(), threads);
     // Runs that share their steps share their keys. Most runs' steps begin those of the longest,
-    // which is checked on every thread; the rest look for keys that their own begin, in turn.
+    // which the split finds; the rest look for keys that their own begin, longest first.
     std::vector<std::size_t> longestFirst(partRun.size());
     std::iota(longestFirst.begin(), longestFirst.end(), std::size_t{0});
     std::stable_sort(longestFirst.begin(), longestFirst.end(),
                      [&split](std::size_t a, std::size_t b) {
                          return split.parts[a].size() > split.parts[b].size();
                      });
-    const std::size_t longest = longestFirst.front();
     const auto begins = [](std::span<const double> keys, std::span<const double> own) {
         return keys.size() >= own.size() &&
                std::memcmp(keys.data(), own.data(), own.size_bytes()) == 0;
     };
-    std::vector<std::uint8_t> beginsLongest(partRun.size());
-    threads.run(partRun.size(), [&](std::size_t p) {
-        beginsLongest[p] = begins(split.keysOf(longest), split.keysOf(p)) ? 1 : 0;
-    });
     std::shared_ptr<std::vector<double>> longestKeys;
     for (const std::size_t p : longestFirst) {
         run_split::Part& part = split.parts[p];
         if (part.size() == 0)
             continue;
-        const std::span<const double> own = split.keysOf(p);
         RunLine* line = routeOf(partRun[p]).lines[apart_ ? 0 : 1];
         line->counted = part.size();
+        if (part.sharesLongest && longestKeys) {
+            line->x = longestKeys;
+        } else {
+            const std::span<const double> own = split.keysOf(p);
+            for (const std::shared_ptr<std::vector<double>>& keys : keys_)
+                if (begins(*keys, own)) {
+                    line->x = keys;
+                    break;
+                }
+            if (!line->x)
+                line->x =
+                    keys_.emplace_back(std::make_shared<std::vector<double>>(std::move(part.keys)));
+        }
+        if (p == split.longest)
+            longestKeys = line->x;
         line->y = std::move(part.y);
         line->colour = std::move(part.colour);
-        if (beginsLongest[p] && longestKeys) {
-            line->x = longestKeys;
-            continue;
-        }
-        for (const std::shared_ptr<std::vector<double>>& keys : keys_)
-            if (begins(*keys, own)) {
-                line->x = keys;
-                break;
-            }
-        if (!line->x)
-            line->x =
-                keys_.emplace_back(std::make_shared<std::vector<double>>(own.begin(), own.end()));
-        if (p == longest)
-            longestKeys = line->x;
     }
     return true;
 }
