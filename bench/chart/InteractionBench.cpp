@@ -3,13 +3,15 @@
 // Interaction/<what>/<series>x<points>/<width>x<height>[/log] and InteractionPeer/<what>/... ,
 // "log" for a logarithmic load axis; .../apart/<runs>runs with "Draw runs separately" on, the
 // series made by that many runs that share their steps, as the window's runs do, and there
-// Interaction/apart/..., the frame after the item is checked, and Interaction/merge1000/..., the
-// frame while one run more goes on from step 1; .../hidden1/<runs>runs the same runs drawn as the
-// one line with run 1 hidden in the Runs window, and there Interaction/hide/..., the frame after
-// its check box is cleared.
+// Interaction/apart/..., the frame after the item is checked, Interaction/oneline/..., the frame
+// after it is unchecked again, and Interaction/merge1000/..., the frame while one run more goes
+// on from step 1; .../hidden1/<runs>runs the same runs drawn as the one line with run 1 hidden in
+// the Runs window, and there Interaction/hide/..., the frame after its check box is cleared, and
+// Interaction/show/..., the frame after it is checked again.
 #include "InteractionBench.h"
 
 #include "ColumnReduction.h"
+#include "LaterRelease.h"
 #include "NearestPoint.h"
 #include "PointBuffer.h"
 #include "ResidentBytes.h"
@@ -267,17 +269,21 @@ void measure(benchmark::State& state, const std::function<void(int)>& setUp,
         state.counters["apart_MB"] = kept->apartBytes / 1e6;
 }
 
-// A change of the chart's view of its runs, from off to on, and the frame after it; each
-// iteration turns it off and draws first, untimed.
-void measureSwitch(benchmark::State& state, Charts& c, const std::function<void(bool)>& set) {
+// A change of the chart's view of its runs, and the frame after it: from off to on, or from on
+// to off where `off` is timed; each iteration first makes the other change and draws, untimed.
+// The lines that change drops go back to the system on a thread of their own, which is done
+// before the timed change, as it is between a user's clicks.
+void measureSwitch(benchmark::State& state, Charts& c, const std::function<void(bool)>& set,
+                   bool off = false) {
     measure(
         state,
         [&](int) {
-            set(false);
+            set(off);
             Charts::frame(c.chart);
+            chart::LaterRelease::shared().wait();
         },
         [&](int) {
-            set(true);
+            set(!off);
             Charts::frame(c.chart);
         });
 }
@@ -685,10 +691,13 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
         fullView(c);
         if (!resized || !sameView(c) || plot.viewport().width() != config.width)
             state.SkipWithError("resized views differ");
-    } else if (what == "apart") {
+    } else if (what == "apart" || what == "oneline") {
         // "Draw runs separately" checked, and the frame; the same gathering of the runs' points
-        // follows any change of the points other than an append.
-        measureSwitch(state, c, [&](bool on) { c.chart.setRunsApart(on); });
+        // follows any change of the points other than an append. Or unchecked again.
+        measureSwitch(
+            state, c, [&](bool on) { c.chart.setRunsApart(on); }, what == "oneline");
+        c.chart.setRunsApart(true);
+        Charts::frame(c.chart);
     } else if (what == "select") {
         // Run 1 selected in the Runs window, and the frame: the others fade.
         measureSwitch(state, c, selectFirst);
@@ -704,12 +713,17 @@ void view(benchmark::State& state, Config config, const std::string& what, bool 
         c.chart.setSelectedRuns({});
         c.chart.setRunsApart(true);
         Charts::frame(c.chart);
-    } else if (what == "hide") {
-        // Run 1's check box cleared in the Runs window, and the frame.
-        measureSwitch(state, c, [&](bool on) {
-            c.chart.setHiddenRuns(on ? std::vector<std::uint64_t>{1}
-                                     : std::vector<std::uint64_t>{});
-        });
+    } else if (what == "hide" || what == "show") {
+        // Run 1's check box cleared in the Runs window, or checked again, and the frame.
+        measureSwitch(
+            state, c,
+            [&](bool on) {
+                c.chart.setHiddenRuns(on ? std::vector<std::uint64_t>{1}
+                                         : std::vector<std::uint64_t>{});
+            },
+            what == "show");
+        c.chart.setHiddenRuns({1});
+        Charts::frame(c.chart);
     } else if (what == "hover") {
         // Once: the read-out names the data point that the peer's own hit test names.
         const auto [s, i] = hoverPoint(c, 1);
@@ -771,10 +785,12 @@ void registerInteractionBenchmarks() {
             (c.logarithmic ? "/log" : "") +
             (c.runs > 0 ? (c.hideFirst ? "/hidden1/" : "/apart/") + std::to_string(c.runs) + "runs"
                         : "");
-        for (const char* what : {"unzoom", "zoom10", "pan", "resize", "hover", "append1000",
-                                 "apart", "select", "selectline", "merge1000", "hide"})
+        for (const char* what :
+             {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart", "oneline",
+              "select", "selectline", "merge1000", "hide", "show"})
             for (const bool peer : {false, true}) {
-                if (std::string(what) == "apart" && (peer || c.runs == 0))
+                if ((std::string(what) == "apart" || std::string(what) == "oneline") &&
+                    (peer || c.runs == 0))
                     continue;
                 // Selecting among runs apart and among those of the one line.
                 if (std::string(what).starts_with("select") && (peer || c.runs < 2 || c.hideFirst))
@@ -782,9 +798,12 @@ void registerInteractionBenchmarks() {
                 // A run more among runs that share their steps.
                 if (std::string(what) == "merge1000" && (peer || c.runs < 2))
                     continue;
-                // With a run hidden, a run going on and the hiding itself; "hide" only there.
-                const bool hiding = std::string(what) == "merge1000" || std::string(what) == "hide";
-                if (c.hideFirst ? !hiding : std::string(what) == "hide")
+                // With a run hidden, a run going on, the hiding itself and showing the run again;
+                // "hide" and "show" only there.
+                const bool hiding = std::string(what) == "merge1000" ||
+                                    std::string(what) == "hide" || std::string(what) == "show";
+                if (c.hideFirst ? !hiding
+                                : std::string(what) == "hide" || std::string(what) == "show")
                     continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)
@@ -800,7 +819,8 @@ void registerInteractionBenchmarks() {
                 if (std::string(what) == "append1000" || std::string(what) == "merge1000")
                     b->Iterations(100);
                 // A frame that gathers every point: a few, for a median.
-                else if (std::string(what) == "hide" || std::string(what) == "selectline")
+                else if (std::string(what) == "hide" || std::string(what) == "show" ||
+                         std::string(what) == "selectline")
                     b->Iterations(5);
                 else
                     b->MinTime(0.3);

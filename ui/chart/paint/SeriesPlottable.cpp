@@ -3,6 +3,7 @@
 #include "AxisMappingOf.h"
 #include "ChartStyle.h"
 #include "FrameThreads.h"
+#include "LaterRelease.h"
 #include "NearestPoint.h"
 #include "OrderedLayers.h"
 #include "RunSplit.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace chart {
@@ -339,11 +341,13 @@ void SeriesPlottable::gatherLines() {
             std::sort(runLines_.begin(), runLines_.end(),
                       [](const auto& a, const auto& b) { return a->number < b->number; });
     } else {
-        runLines_.clear();
-        keys_.clear();
+        // The lines go back to the system meanwhile: the frame that drops them need not wait.
+        LaterRelease::shared().release(std::make_tuple(std::exchange(runLines_, {}),
+                                                       std::exchange(keys_, {}),
+                                                       std::exchange(shown_, nullptr)));
+        order_.clear();
         nearRoutes_.clear();
         farRoutes_.clear();
-        shown_.reset();
         shownBlock_.clear();
         listRun_.reset();
         if (only) {
@@ -352,6 +356,7 @@ void SeriesPlottable::gatherLines() {
                 listRun_ = only;
         } else if (!plain) {
             ++fullGathers_;
+            LaterRelease::shared().wait();
             if (!apart_ && !hidden_.empty())
                 shown_ = std::make_unique<ShownLine>(data_.maxPoints());
             if (!splitRuns()) {
