@@ -342,9 +342,11 @@ void SeriesPlottable::gatherLines() {
                       [](const auto& a, const auto& b) { return a->number < b->number; });
     } else {
         // The lines go back to the system meanwhile: the frame that drops them need not wait.
-        LaterRelease::shared().release(std::make_tuple(std::exchange(runLines_, {}),
-                                                       std::exchange(keys_, {}),
-                                                       std::exchange(shown_, nullptr)));
+        // The one line gathers afresh whenever points come, mostly with no lines to drop.
+        if (!runLines_.empty() || !keys_.empty() || shown_)
+            LaterRelease::shared().release(std::make_tuple(std::exchange(runLines_, {}),
+                                                           std::exchange(keys_, {}),
+                                                           std::exchange(shown_, nullptr)));
         order_.clear();
         nearRoutes_.clear();
         farRoutes_.clear();
