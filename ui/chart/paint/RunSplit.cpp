@@ -111,12 +111,14 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
                                        std::bit_cast<std::uint64_t>(longest.keys[k]);
     });
     std::vector<std::uint8_t> own(parts, 0);
+    bool anyOwn = false;
     for (std::size_t p = 0; p < parts; ++p) {
         for (std::size_t s = 0; s < stretches; ++s)
             own[p] |= differs[s * parts + p];
         out.parts[p].sharesLongest = p != out.longest && own[p] == 0;
+        anyOwn |= own[p] != 0;
     }
-    if (std::find(own.begin(), own.end(), 1) == own.end())
+    if (!anyOwn)
         return out;
     // The keys of the parts of their own, in a pass of their own.
     for (std::size_t p = 0; p < parts; ++p)
