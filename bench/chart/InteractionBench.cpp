@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -785,42 +786,39 @@ void registerInteractionBenchmarks() {
             (c.logarithmic ? "/log" : "") +
             (c.runs > 0 ? (c.hideFirst ? "/hidden1/" : "/apart/") + std::to_string(c.runs) + "runs"
                         : "");
-        for (const char* what :
+        for (const std::string_view what :
              {"unzoom", "zoom10", "pan", "resize", "hover", "append1000", "apart", "oneline",
               "select", "selectline", "merge1000", "hide", "show"})
             for (const bool peer : {false, true}) {
-                if ((std::string(what) == "apart" || std::string(what) == "oneline") &&
-                    (peer || c.runs == 0))
+                if ((what == "apart" || what == "oneline") && (peer || c.runs == 0))
                     continue;
                 // Selecting among runs apart and among those of the one line.
-                if (std::string(what).starts_with("select") && (peer || c.runs < 2 || c.hideFirst))
+                if (what.starts_with("select") && (peer || c.runs < 2 || c.hideFirst))
                     continue;
                 // A run more among runs that share their steps.
-                if (std::string(what) == "merge1000" && (peer || c.runs < 2))
+                if (what == "merge1000" && (peer || c.runs < 2))
                     continue;
                 // With a run hidden, a run going on, the hiding itself and showing the run again;
                 // "hide" and "show" only there.
-                const bool hiding = std::string(what) == "merge1000" ||
-                                    std::string(what) == "hide" || std::string(what) == "show";
-                if (c.hideFirst ? !hiding
-                                : std::string(what) == "hide" || std::string(what) == "show")
+                const bool hiding = what == "merge1000" || what == "hide" || what == "show";
+                if (c.hideFirst ? !hiding : what == "hide" || what == "show")
                     continue;
                 // The peer has no runs to draw apart: its figures are those of the plain charts.
                 if (peer && c.runs > 0)
                     continue;
                 auto* b = benchmark::RegisterBenchmark(
-                    (std::string(peer ? "InteractionPeer/" : "Interaction/") + what + suffix)
+                    (std::string(peer ? "InteractionPeer/" : "Interaction/") + std::string(what) +
+                     suffix)
                         .c_str(),
                     [c, what = std::string(what), peer](benchmark::State& state) {
                         interaction(state, c, what, peer);
                     });
                 b->UseManualTime()->Unit(benchmark::kMillisecond);
                 // Appending uses up a series' room, so it runs a fixed number of frames.
-                if (std::string(what) == "append1000" || std::string(what) == "merge1000")
+                if (what == "append1000" || what == "merge1000")
                     b->Iterations(100);
-                // A frame that gathers every point: a few, for a median.
-                else if (std::string(what) == "hide" || std::string(what) == "show" ||
-                         std::string(what) == "selectline")
+                // Iterations that gather every point: a few, for a median.
+                else if (what == "hide" || what == "show" || what == "selectline")
                     b->Iterations(5);
                 else
                     b->MinTime(0.3);
