@@ -37,7 +37,7 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     runs.visit([&](const auto* run) {
         threads.run(stretches, [&](std::size_t s) {
             std::vector<std::size_t> counts(parts, 0);
-            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i)
+            for (std::size_t i = cut.first(s), end = cut.first(s + 1); i < end; ++i)
                 if (const std::uint32_t p = partOf[run[i]]; p != kLeftOut)
                     ++counts[p];
             std::copy(counts.begin(), counts.end(),
@@ -81,7 +81,7 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
                 const auto row = place.begin() + static_cast<std::ptrdiff_t>(s * parts);
                 std::vector<std::size_t> next(row, row + static_cast<std::ptrdiff_t>(parts));
                 std::vector<std::uint8_t> mine(marks ? parts : 0, 0);
-                for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+                for (std::size_t i = cut.first(s), end = cut.first(s + 1); i < end; ++i) {
                     const std::uint32_t p = partOf[run[i]];
                     if (p == kLeftOut)
                         continue;
@@ -148,7 +148,7 @@ Kept countKept(const SeriesPoints& list, const RunColumn& runs, std::span<const 
             std::size_t n = 0;
             TColor first = 0;
             bool more = false;
-            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+            for (std::size_t i = cut.first(s), end = cut.first(s + 1); i < end; ++i) {
                 if (!kept[run[i]])
                     continue;
                 if (n == 0)
@@ -180,7 +180,7 @@ void copyKept(const SeriesPoints& list, const RunColumn& runs, std::span<const s
     runs.visit([&](const auto* run) {
         threads.run(cut.count, [&](std::size_t s) {
             std::size_t k = count.first[s];
-            for (std::size_t i = cut.first(s); i < cut.first(s + 1); ++i) {
+            for (std::size_t i = cut.first(s), end = cut.first(s + 1); i < end; ++i) {
                 if (!kept[run[i]])
                     continue;
                 x[k] = list.x[i];

@@ -178,8 +178,8 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
         const std::size_t pieces = spread ? blocks / kPiece : 0;
         if (pieces > 1) {
             spread(pieces, [&](std::size_t k) {
-                for (std::size_t b = lo + k * blocks / pieces; b < lo + (k + 1) * blocks / pieces;
-                     ++b)
+                const std::size_t end = lo + (k + 1) * blocks / pieces;
+                for (std::size_t b = lo + k * blocks / pieces; b < end; ++b)
                     block(b);
             });
         } else {
