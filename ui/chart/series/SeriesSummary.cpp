@@ -135,7 +135,15 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
             lo = std::max(lo, first);
             hi = std::min(hi, last);
         }
-        nodes.prepare(last + 1, first);
+        // Each block reads only the points or the blocks below it, so a level's blocks can be
+        // redone in any order, and many are shared out in pieces.
+        constexpr std::size_t kPiece = std::size_t{1} << 14;
+        const std::size_t blocks = lo <= hi ? hi - lo + 1 : 0;
+        const std::size_t pieces = spread ? blocks / kPiece : 0;
+        // Fresh pages shared out are made by the threads that write them, all at once: one
+        // thread asking for megabytes of them ahead would take longer than the pass itself.
+        if (pieces <= 1)
+            nodes.prepare(last + 1, first);
         counts_[level] = last + 1;
         const auto block = [&](std::size_t b) {
             const std::size_t begin = std::max(b << shift, base);
@@ -171,11 +179,6 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
                         static_cast<std::uint32_t>(e.lowest) | (continues ? kFlag : 0),
                         static_cast<std::uint32_t>(e.highest) | (mixed ? kFlag : 0)};
         };
-        // Each block reads only the points or the blocks below it, so a level's blocks can be
-        // redone in any order.
-        constexpr std::size_t kPiece = std::size_t{1} << 14;
-        const std::size_t blocks = lo <= hi ? hi - lo + 1 : 0;
-        const std::size_t pieces = spread ? blocks / kPiece : 0;
         if (pieces > 1) {
             spread(pieces, [&](std::size_t k) {
                 const std::size_t end = lo + (k + 1) * blocks / pieces;
