@@ -305,10 +305,10 @@ void SeriesPlottable::addKey(RunLine& line, double x) {
     line.x->push_back(x);
 }
 
-void SeriesPlottable::summarise(RunLine& line) {
+void SeriesPlottable::summarise(RunLine& line, SeriesSummary::FreshPages pages) {
     // The summary describes the points it saw before; only blocks from there on are made.
     line.summary.reserve(line.y.size());
-    line.summary.update(line.y, line.colour, line.summary.size());
+    line.summary.update(line.y, line.colour, line.summary.size(), {}, pages);
 }
 
 void SeriesPlottable::gather() {
@@ -388,8 +388,10 @@ void SeriesPlottable::gatherLines() {
         // faults meanwhile.
         for (const std::unique_ptr<RunLine>& line : runLines_)
             line->summary.reserve(line->y.size());
-        FrameThreads::shared().run(runLines_.size(),
-                                   [this](std::size_t k) { summarise(*runLines_[k]); });
+        // Each thread then takes the pages it writes as it goes, while the others do.
+        FrameThreads::shared().run(runLines_.size(), [this](std::size_t k) {
+            summarise(*runLines_[k], SeriesSummary::FreshPages::AsWritten);
+        });
     } else {
         for (const std::unique_ptr<RunLine>& line : runLines_)
             summarise(*line);

@@ -193,7 +193,9 @@ private:
     Route& routeOf(std::uint64_t number);
     // Appends a key to the line's keys, or finds it there already.
     void addKey(RunLine& line, double x);
-    void summarise(RunLine& line);
+    // Brings the line's summary in line with its points; `pages` as for SeriesSummary::update.
+    static void summarise(RunLine& line,
+                          SeriesSummary::FreshPages pages = SeriesSummary::FreshPages::Ahead);
     bool isHidden(std::uint64_t run) const;
     bool standsOut(std::uint64_t run) const;
     // What drawing a line works in: kept from frame to frame, one for each thread that draws.

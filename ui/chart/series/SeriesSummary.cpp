@@ -75,13 +75,13 @@ SeriesSummary::SeriesSummary(std::size_t frontRoom) {
 }
 
 void SeriesSummary::update(std::span<const double> ys, std::span<const TColor> colours,
-                           std::size_t from, const Spread& spread) {
+                           std::size_t from, const Spread& spread, FreshPages pages) {
     const std::size_t n = ys.size();
     if (base_ + n >= kMaxPositions)
         throw std::length_error("A chart series summary holds fewer than 2^31 points");
     reserve(n);
     from = std::min({from, size_, n});
-    redo(ys, colours, base_, base_ + from, base_ + n, spread);
+    redo(ys, colours, base_, base_ + from, base_ + n, spread, pages);
     size_ = n;
 }
 
@@ -106,7 +106,8 @@ std::size_t SeriesSummary::levelsFor(std::size_t first, std::size_t end) {
 }
 
 void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> colours,
-                         std::size_t base, std::size_t from, std::size_t to, const Spread& spread) {
+                         std::size_t base, std::size_t from, std::size_t to, const Spread& spread,
+                         FreshPages pages) {
     const std::size_t n = ys.size();
     const double* y = ys.data();
     const TColor* colour = colours.data();
@@ -142,7 +143,7 @@ void SeriesSummary::redo(std::span<const double> ys, std::span<const TColor> col
         const std::size_t pieces = spread ? blocks / kPiece : 0;
         // Fresh pages shared out are made by the threads that write them, all at once: one
         // thread asking for megabytes of them ahead would take longer than the pass itself.
-        if (pieces <= 1)
+        if (pieces <= 1 && pages == FreshPages::Ahead)
             nodes.prepare(last + 1, first);
         counts_[level] = last + 1;
         const auto block = [&](std::size_t b) {

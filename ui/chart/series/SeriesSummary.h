@@ -50,12 +50,18 @@ public:
     SeriesSummary() = default;
     explicit SeriesSummary(std::size_t frontRoom);
 
+    // How the pages of blocks written for the first time come: asked for ahead, many at a time,
+    // or as each is written. Asking ahead takes fewer system calls for one thread, but holds up
+    // the page faults of other threads that write fresh pages meanwhile.
+    enum class FreshPages { Ahead, AsWritten };
+
     // Brings the summary in line with the points' loads and colours, of which those before
     // `from` are the ones it already describes: blocks that end before `from` are kept, the rest
     // are redone. A failed allocation leaves the summary as it was.
-    // The blocks of a long stretch are redone in pieces shared out by `spread`.
+    // The blocks of a long stretch are redone in pieces shared out by `spread`, whose threads
+    // take their fresh pages as they write them.
     void update(std::span<const double> y, std::span<const TColor> colour, std::size_t from,
-                const Spread& spread = {});
+                const Spread& spread = {}, FreshPages pages = FreshPages::Ahead);
     // The same after the list gained `added` positions before its first: the first `changed`
     // positions of y (the added ones among them) are new, those after them the ones the summary
     // describes. Needs the room of reserve(y.size(), added) and no more than frontRoom().
@@ -141,7 +147,8 @@ private:
     // positions [from, to) from the origin, or the one after them, and every block of the levels
     // not there before.
     void redo(std::span<const double> y, std::span<const TColor> colour, std::size_t base,
-              std::size_t from, std::size_t to, const Spread& spread = {});
+              std::size_t from, std::size_t to, const Spread& spread = {},
+              FreshPages pages = FreshPages::Ahead);
     // Levels that positions [first, end) from the origin take.
     static std::size_t levelsFor(std::size_t first, std::size_t end);
     // Room in a level's nodes for the blocks up to position `end` from the origin.
