@@ -383,7 +383,7 @@ void SeriesPlottable::gatherLines() {
     std::size_t unsummarised = 0;
     for (const std::unique_ptr<RunLine>& line : runLines_)
         unsummarised += line->y.size() - line->summary.size();
-    if (unsummarised >= kSplitLeast && runLines_.size() > 1) {
+    if (unsummarised >= kSplitLeast && runLines_.size() > 1 && FrameThreads::shared().count() > 1) {
         // Their memory first, on this thread alone: a mapping made holds up the threads' page
         // faults meanwhile.
         for (const std::unique_ptr<RunLine>& line : runLines_)
@@ -393,6 +393,8 @@ void SeriesPlottable::gatherLines() {
             summarise(*runLines_[k], SeriesSummary::FreshPages::AsWritten);
         });
     } else {
+        // This thread alone, without frame threads (under an address-space limit) too: it asks
+        // for the pages ahead.
         for (const std::unique_ptr<RunLine>& line : runLines_)
             summarise(*line);
     }
