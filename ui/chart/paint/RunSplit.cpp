@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kLeastStretch = 1 << 14;
 
 // The list cut into as many stretches as there are threads, none shorter than kLeastStretch.
+// A pass takes a stretch's end once, before its loop: the loops store values of the cut's type,
+// so an end worked out in the loop's condition would be worked out again at every point.
 struct Stretches {
     std::size_t n;
     std::size_t count;
