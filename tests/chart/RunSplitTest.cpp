@@ -1,6 +1,7 @@
 // The split of a series' list into its runs' points: for every table of runs, stretch of threads
 // and width of the run column, each part holds exactly the points a plain walk that appends every
-// point to its run's part finds, in the same order, and runs left out are in none.
+// point to its run's part finds, in the same order (with their colours when asked for), and runs
+// left out are in none.
 #include "RunSplit.h"
 
 #include "FrameThreads.h"
@@ -93,17 +94,21 @@ TEST_P(RunSplit, GivesEachPartItsPointsInListOrder) {
         }
 
     chart::FrameThreads threads(c.threads);
-    const chart::run_split::Parts split =
-        chart::run_split::split(list.points(), runs, partOf, parts, threads);
-    ASSERT_EQ(split.parts.size(), parts);
-    for (std::size_t p = 0; p < parts; ++p) {
-        SCOPED_TRACE(p);
-        const std::span<const double> keys = split.keysOf(p);
-        EXPECT_EQ(std::vector<double>(keys.begin(), keys.end()), expected[p].x);
-        EXPECT_EQ(split.parts[p].y, expected[p].y);
-        EXPECT_EQ(split.parts[p].colour, expected[p].colour);
+    // Asked not to, the split leaves the colours out and gives the rest as before.
+    for (const bool colours : {true, false}) {
+        SCOPED_TRACE(colours ? "with colours" : "without colours");
+        const chart::run_split::Parts split =
+            chart::run_split::split(list.points(), runs, partOf, parts, threads, colours);
+        ASSERT_EQ(split.parts.size(), parts);
+        for (std::size_t p = 0; p < parts; ++p) {
+            SCOPED_TRACE(p);
+            const std::span<const double> keys = split.keysOf(p);
+            EXPECT_EQ(std::vector<double>(keys.begin(), keys.end()), expected[p].x);
+            EXPECT_EQ(split.parts[p].y, expected[p].y);
+            EXPECT_EQ(split.parts[p].colour, colours ? expected[p].colour : std::vector<TColor>{});
+        }
+        EXPECT_EQ(split.parts[parts - 1].size(), 0U);
     }
-    EXPECT_EQ(split.parts[parts - 1].size(), 0U);
 }
 
 // The points of the runs shown, every fifth place of the table hidden: those a walk keeps, in

@@ -1261,32 +1261,49 @@ private slots:
         QTest::addColumn<bool>("apart");
         QTest::addColumn<std::vector<std::uint64_t>>("hidden");
         QTest::addColumn<std::vector<std::uint64_t>>("selected");
+        // Whether run 5 changes colour halfway; otherwise all points are of one colour, until
+        // run 12 goes on, in another colour where `goesOnGreen`.
+        QTest::addColumn<bool>("twoColours");
+        QTest::addColumn<bool>("goesOnGreen");
         using Numbers = std::vector<std::uint64_t>;
-        QTest::newRow("apart") << true << Numbers{} << Numbers{};
-        QTest::newRow("apart, two hidden") << true << Numbers{4, 9} << Numbers{};
-        QTest::newRow("apart, the run that came back hidden") << true << Numbers{2} << Numbers{};
-        QTest::newRow("three standing out") << false << Numbers{} << Numbers{1, 2, 11};
+        QTest::newRow("apart") << true << Numbers{} << Numbers{} << true << false;
+        QTest::newRow("apart, two hidden") << true << Numbers{4, 9} << Numbers{} << true << false;
+        QTest::newRow("apart, the run that came back hidden")
+            << true << Numbers{2} << Numbers{} << true << false;
+        QTest::newRow("apart, one colour") << true << Numbers{} << Numbers{} << false << false;
+        QTest::newRow("apart, one colour, run 12 going on in another")
+            << true << Numbers{} << Numbers{} << false << true;
+        QTest::newRow("apart, one colour, two hidden")
+            << true << Numbers{4, 9} << Numbers{} << false << false;
+        QTest::newRow("three standing out")
+            << false << Numbers{} << Numbers{1, 2, 11} << true << false;
         QTest::newRow("three standing out, one of them hidden")
-            << false << Numbers{11} << Numbers{1, 2, 11};
+            << false << Numbers{11} << Numbers{1, 2, 11} << true << false;
+        QTest::newRow("three standing out, one colour, run 12 going on in another")
+            << false << Numbers{} << Numbers{1, 2, 12} << false << true;
         QTest::newRow("one line, the run of two colours hidden")
-            << false << Numbers{5} << Numbers{};
-        QTest::newRow("one line, another hidden") << false << Numbers{3} << Numbers{};
+            << false << Numbers{5} << Numbers{} << true << false;
+        QTest::newRow("one line, another hidden")
+            << false << Numbers{3} << Numbers{} << true << false;
         QTest::newRow("one line, the run of two colours hidden, three standing out")
-            << false << Numbers{5} << Numbers{1, 2, 11};
+            << false << Numbers{5} << Numbers{1, 2, 11} << true << false;
         QTest::newRow("one line, every run hidden")
-            << false << Numbers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << Numbers{};
+            << false << Numbers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << Numbers{} << true
+            << false;
     }
 
     // Enough points that the lines of the runs are gathered on several threads: each run's line
     // holds the run's own points, so that it is drawn through the picks a scan of only those
     // points makes, and the line of the runs shown through those of a scan of theirs. The runs
     // take turns point by point; some share their steps, some part from the others' at step
-    // 1001 or stop early, one changes colour, and run 2 comes back after run 3. Then the last
+    // 1001 or stop early, one may change colour, and run 2 comes back after run 3. Then the last
     // run goes on, and the lines take its points in.
     void longRunsHoldEachRunsOwnPoints() {
         QFETCH(bool, apart);
         QFETCH(std::vector<std::uint64_t>, hidden);
         QFETCH(std::vector<std::uint64_t>, selected);
+        QFETCH(bool, twoColours);
+        QFETCH(bool, goesOnGreen);
         struct Block {
             std::uint64_t number;
             std::vector<model::RunPoint> points;
@@ -1306,8 +1323,10 @@ private slots:
         for (std::uint64_t r = 1; r <= 12; ++r)
             blocks.push_back({r, curve(r, 0, r == 7 ? 2500 : 6000, r % 4 == 0 ? 0.5 : 0)});
         blocks.insert(blocks.begin() + 3, {2, curve(2, 6000, 3000, 0)});
-        const auto colourOf = [](std::uint64_t run, std::size_t k) {
-            return run == 5 && k >= 3000 ? clGreen : clBlue;
+        const auto colourOf = [&](std::uint64_t run, std::size_t k) {
+            return (twoColours && run == 5 && k >= 3000) || (goesOnGreen && run == 12 && k >= 6000)
+                       ? clGreen
+                       : clBlue;
         };
         TChart chart;
         auto* series = new TLineSeries(&chart, "Series1", clRed);

@@ -29,7 +29,7 @@ struct Stretches {
 } // namespace
 
 Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
-            std::size_t parts, FrameThreads& threads) {
+            std::size_t parts, FrameThreads& threads, bool colours) {
     const Stretches cut(list.size(), threads);
     const std::size_t stretches = cut.count;
     // Entry (stretch, part): first the points of the part in the stretch, then where in the part
@@ -61,13 +61,15 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     // changes the process' memory map, which holds up their page faults.
     for (Part& part : out.parts) {
         part.y.reserve(part.count);
-        part.colour.reserve(part.count);
+        if (colours)
+            part.colour.reserve(part.count);
     }
     longest.keys.reserve(longest.count);
     // Their pages are written for the first time on every thread.
     threads.run(parts, [&](std::size_t p) {
         out.parts[p].y.resize(out.parts[p].count);
-        out.parts[p].colour.resize(out.parts[p].count);
+        if (colours)
+            out.parts[p].colour.resize(out.parts[p].count);
         if (p == out.longest)
             longest.keys.resize(longest.count);
     });
@@ -100,7 +102,8 @@ Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std
     walk([&](std::uint32_t p, std::size_t k, std::size_t i) {
         Part& part = out.parts[p];
         part.y[k] = list.y[i];
-        part.colour[k] = list.colour[i];
+        if (colours)
+            part.colour[k] = list.colour[i];
         if (p == out.longest)
             longest.keys[k] = list.x[i];
     });

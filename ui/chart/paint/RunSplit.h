@@ -19,8 +19,8 @@ namespace chart::run_split {
 // The part of a run whose points go to none.
 inline constexpr std::uint32_t kLeftOut = std::numeric_limits<std::uint32_t>::max();
 
-// A run's loads and colours (which the caller may move away), how many points it has, and its
-// keys unless they begin those of the longest part.
+// A run's loads and, if asked for, colours (which the caller may move away), how many points it
+// has, and its keys unless they begin those of the longest part.
 struct Part {
     std::vector<double> y;
     std::vector<TColor> colour;
@@ -47,10 +47,11 @@ struct Parts {
 // The points of `list`, whose run column is `runs`, go to part partOf[run] of `parts`, or to
 // none where that is kLeftOut; partOf has an entry for every run index the column holds. Each
 // thread counts a stretch of the list, then copies it to where the stretches before it end; the
-// keys of a part that does not share the longest one's are copied in a pass of their own.
+// keys of a part that does not share the longest one's are copied in a pass of their own. The
+// parts take the points' colours only with `colours`: those of a list of one colour are known.
 // Throws std::bad_alloc with nothing made.
 Parts split(const SeriesPoints& list, const RunColumn& runs, std::span<const std::uint32_t> partOf,
-            std::size_t parts, FrameThreads& threads);
+            std::size_t parts, FrameThreads& threads, bool colours = true);
 
 // The points of a list that some runs keep, counted on the threads: how many each stretch of the
 // list holds and where they begin among all, and whether they are all of one colour.

@@ -32,6 +32,55 @@ bool finite(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// Keys are told apart bit for bit: 0 and -0 are two keys.
+template <typename T> bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Whether `values` begin with `own`, bit for bit.
+template <typename T> bool begins(std::span<const T> values, std::span<const T> own) {
+    return values.size() >= own.size() &&
+           std::memcmp(values.data(), own.data(), own.size_bytes()) == 0;
+}
+
+// Appends value k to a column of a run line, kept in `pool` with the columns of the other lines.
+// Runs that share their steps share their keys, and runs of one colour their colours: a line
+// takes another's column for as long as the values are its own, bit for bit, and its own copy,
+// with room for `counted`, from the first that differs.
+template <typename T>
+void addShared(std::shared_ptr<std::vector<T>>& column,
+               std::vector<std::shared_ptr<std::vector<T>>>& pool, std::size_t k, const T& value,
+               std::size_t counted) {
+    if (!column) {
+        for (const std::shared_ptr<std::vector<T>>& other : pool)
+            if (sameBits(other->front(), value)) {
+                column = other;
+                return;
+            }
+        column = pool.emplace_back(std::make_shared<std::vector<T>>());
+        column->reserve(counted);
+    } else if (k < column->size()) {
+        if (sameBits((*column)[k], value))
+            return;
+        auto own = std::make_shared<std::vector<T>>();
+        own->reserve(std::max(counted, k + 1));
+        own->assign(column->begin(), column->begin() + static_cast<std::ptrdiff_t>(k));
+        column = pool.emplace_back(std::move(own));
+    }
+    column->push_back(value);
+}
+
+// The column in `pool` that begins with `own`, or a new one that takes `own` over.
+template <typename T>
+std::shared_ptr<std::vector<T>> sharedColumn(std::vector<std::shared_ptr<std::vector<T>>>& pool,
+                                             std::vector<T>&& own, std::size_t count) {
+    const std::span<const T> values(own.data(), count);
+    for (const std::shared_ptr<std::vector<T>>& other : pool)
+        if (begins<T>(*other, values))
+            return other;
+    return pool.emplace_back(std::make_shared<std::vector<T>>(std::move(own)));
+}
+
 // Liang-Barsky: the part of a segment inside the rectangle, or nothing. Far-off points must not
 // reach the paint engine, whose fixed-point coordinates would overflow when the view is zoomed in
 // deeply.
@@ -244,13 +293,9 @@ void SeriesPlottable::route(std::size_t from, std::size_t to, bool count) {
             if (count) {
                 ++line->counted;
             } else if (settled) {
-                addKey(*line, list.x[i]);
-                line->y.push_back(list.y[i]);
-                line->colour.push_back(list.colour[i]);
+                append(*line, list.x[i], list.y[i], list.colour[i]);
             } else {
-                addKey(*line, data_.x(i));
-                line->y.push_back(data_.y(i));
-                line->colour.push_back(data_.colour(i));
+                append(*line, data_.x(i), data_.y(i), data_.colour(i));
             }
         }
     }
@@ -279,36 +324,18 @@ void SeriesPlottable::flushShown() {
     shownBlock_.clear();
 }
 
-void SeriesPlottable::addKey(RunLine& line, double x) {
-    // Runs that share their steps share their keys: a line takes those of another for as long
-    // as they are its own, and its own copy from the first that differs.
+void SeriesPlottable::append(RunLine& line, double x, double y, TColor colour) {
     const std::size_t k = line.y.size();
-    const auto same = [](double a, double b) {
-        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    };
-    if (!line.x) {
-        for (const std::shared_ptr<std::vector<double>>& keys : keys_)
-            if (same(keys->front(), x)) {
-                line.x = keys;
-                return;
-            }
-        line.x = keys_.emplace_back(std::make_shared<std::vector<double>>());
-        line.x->reserve(line.counted);
-    } else if (k < line.x->size()) {
-        if (same((*line.x)[k], x))
-            return;
-        auto own = std::make_shared<std::vector<double>>();
-        own->reserve(std::max(line.counted, k + 1));
-        own->assign(line.x->begin(), line.x->begin() + static_cast<std::ptrdiff_t>(k));
-        line.x = keys_.emplace_back(std::move(own));
-    }
-    line.x->push_back(x);
+    addShared(line.x, keys_, k, x, line.counted);
+    addShared(line.colour, colours_, k, colour, line.counted);
+    line.y.push_back(y);
 }
 
 void SeriesPlottable::summarise(RunLine& line, SeriesSummary::FreshPages pages) {
     // The summary describes the points it saw before; only blocks from there on are made.
     line.summary.reserve(line.y.size());
-    line.summary.update(line.y, line.colour, line.summary.size(), {}, pages);
+    line.summary.update(line.y, std::span(line.colour->data(), line.y.size()), line.summary.size(),
+                        {}, pages);
 }
 
 void SeriesPlottable::gather() {
@@ -343,10 +370,10 @@ void SeriesPlottable::gatherLines() {
     } else {
         // The lines go back to the system meanwhile: the frame that drops them need not wait.
         // The one line gathers afresh whenever points come, mostly with no lines to drop.
-        if (!runLines_.empty() || !keys_.empty() || shown_)
-            LaterRelease::shared().release(std::make_tuple(std::exchange(runLines_, {}),
-                                                           std::exchange(keys_, {}),
-                                                           std::exchange(shown_, nullptr)));
+        if (!runLines_.empty() || !keys_.empty() || !colours_.empty() || shown_)
+            LaterRelease::shared().release(
+                std::make_tuple(std::exchange(runLines_, {}), std::exchange(keys_, {}),
+                                std::exchange(colours_, {}), std::exchange(shown_, nullptr)));
         order_.clear();
         nearRoutes_.clear();
         farRoutes_.clear();
@@ -367,12 +394,8 @@ void SeriesPlottable::gatherLines() {
                 // goes, and with no run standing out there are no other lines to count for.
                 if (apart_ || !emphasis_.empty())
                     route(0, now.size, true);
-                const auto reserve = [](RunLine& line) {
-                    line.y.reserve(line.counted);
-                    line.colour.reserve(line.counted);
-                };
                 for (const std::unique_ptr<RunLine>& line : runLines_)
-                    reserve(*line);
+                    line->y.reserve(line->counted);
                 route(0, now.size, false);
             }
             std::sort(runLines_.begin(), runLines_.end(),
@@ -426,8 +449,14 @@ bool SeriesPlottable::splitRuns() {
     }
     if (partRun.empty())
         return true;
+    // A list of one colour, as the window's mostly are, needs no colours copied: its lines share
+    // one column of that colour.
+    const bool oneColour =
+        list.summary && list.summary->size() == list.size() &&
+        list.summary->stretch(list.y, list.colour, 0, list.size(), {.oneColour = true}).end ==
+            list.size();
     run_split::Parts split =
-        run_split::split(list, data_.listRuns(), partOf, partRun.size(), threads);
+        run_split::split(list, data_.listRuns(), partOf, partRun.size(), threads, !oneColour);
     // Runs that share their steps share their keys. Most runs' steps begin those of the longest,
     // which the split finds; the rest look for keys that their own begin, longest first.
     std::vector<std::size_t> longestFirst(partRun.size());
@@ -436,34 +465,29 @@ bool SeriesPlottable::splitRuns() {
                      [&split](std::size_t a, std::size_t b) {
                          return split.parts[a].size() > split.parts[b].size();
                      });
-    const auto begins = [](std::span<const double> keys, std::span<const double> own) {
-        return keys.size() >= own.size() &&
-               std::memcmp(keys.data(), own.data(), own.size_bytes()) == 0;
-    };
     std::shared_ptr<std::vector<double>> longestKeys;
+    std::shared_ptr<std::vector<TColor>> oneColumn;
     for (const std::size_t p : longestFirst) {
         run_split::Part& part = split.parts[p];
         if (part.size() == 0)
             continue;
         RunLine* line = routeOf(partRun[p]).lines[apart_ ? 0 : 1];
         line->counted = part.size();
-        if (part.sharesLongest && longestKeys) {
-            line->x = longestKeys;
-        } else {
-            const std::span<const double> own = split.keysOf(p);
-            for (const std::shared_ptr<std::vector<double>>& keys : keys_)
-                if (begins(*keys, own)) {
-                    line->x = keys;
-                    break;
-                }
-            if (!line->x)
-                line->x =
-                    keys_.emplace_back(std::make_shared<std::vector<double>>(std::move(part.keys)));
-        }
+        line->x = part.sharesLongest && longestKeys
+                      ? longestKeys
+                      : sharedColumn(keys_, std::move(part.keys), part.size());
         if (p == split.longest)
             longestKeys = line->x;
         line->y = std::move(part.y);
-        line->colour = std::move(part.colour);
+        if (!oneColour)
+            line->colour = colours_.emplace_back(
+                std::make_shared<std::vector<TColor>>(std::move(part.colour)));
+        else if (!oneColumn)
+            // The longest part comes first: the column is long enough for all.
+            oneColumn = line->colour = colours_.emplace_back(
+                std::make_shared<std::vector<TColor>>(part.size(), list.colour.front()));
+        else
+            line->colour = oneColumn;
     }
     return true;
 }
@@ -518,13 +542,9 @@ bool SeriesPlottable::takeMerged(const Gathered& now) {
             ++found;
             if (merged.shown)
                 toShown(list, i, true);
-            for (RunLine* line : merged.lines) {
-                if (!line)
-                    continue;
-                addKey(*line, list.x[i]);
-                line->y.push_back(list.y[i]);
-                line->colour.push_back(list.colour[i]);
-            }
+            for (RunLine* line : merged.lines)
+                if (line)
+                    append(*line, list.x[i], list.y[i], list.colour[i]);
         }
         if (found != merge->count)
             return false;
@@ -672,8 +692,8 @@ void SeriesPlottable::drawRuns(QPainter* painter, const AxisMapping& mapping) {
 
 void SeriesPlottable::drawRun(QPainter* painter, RunLine& run, const AxisMapping& mapping,
                               bool faded, bool shaded, Scratch& scratch) {
-    const SeriesPoints points{std::span(run.x->data(), run.y.size()), run.y, run.colour,
-                              &run.summary};
+    const SeriesPoints points{std::span(run.x->data(), run.y.size()), run.y,
+                              std::span(run.colour->data(), run.y.size()), &run.summary};
     const LineMade now{run.y.size(), mapping.key(), mapping.value().scale().logarithmic()};
     const bool sameView =
         run.made && run.made->key == now.key && run.made->logarithmic == now.logarithmic;
@@ -684,7 +704,7 @@ void SeriesPlottable::drawRun(QPainter* painter, RunLine& run, const AxisMapping
     if (!sameView || now.size != run.made->size) {
         run.vertices.clear();
         for (const std::size_t i : run.reduction.picked())
-            run.vertices.push_back({(*run.x)[i], run.y[i], run.colour[i]});
+            run.vertices.push_back({(*run.x)[i], run.y[i], (*run.colour)[i]});
     }
     run.made = now;
     drawLine(painter, run.vertices, mapping, faded, scratch, shaded ? run.number : 0);

@@ -128,13 +128,13 @@ private:
         SeriesData data;
         ListLine line;
     };
-    // The points of one run, in order, with a summary of their own; the keys may be the first of
-    // another line's.
+    // The points of one run, in order, with a summary of their own; the keys and the colours may
+    // be the first of another line's.
     struct RunLine {
         std::uint64_t number = 0;
         std::shared_ptr<std::vector<double>> x;
         std::vector<double> y;
-        std::vector<TColor> colour;
+        std::shared_ptr<std::vector<TColor>> colour;
         SeriesSummary summary;
         ColumnReduction reduction;
         std::vector<Vertex> vertices;
@@ -191,8 +191,9 @@ private:
     RunLine* lineFor(std::uint64_t number);
     // Where the points of the run of this number go, worked out at its first point.
     Route& routeOf(std::uint64_t number);
-    // Appends a key to the line's keys, or finds it there already.
-    void addKey(RunLine& line, double x);
+    // Appends a point to the line; its key and colour are found where the line shares those of
+    // another, as far as they are the same.
+    void append(RunLine& line, double x, double y, TColor colour);
     // Brings the line's summary in line with its points; `pages` as for SeriesSummary::update.
     static void summarise(RunLine& line,
                           SeriesSummary::FreshPages pages = SeriesSummary::FreshPages::Ahead);
@@ -237,8 +238,10 @@ private:
     QColor fadeTo_ = Qt::white;
     std::vector<std::uint64_t> hidden_;
     bool apart_ = false;
-    // The keys of the run lines; runs that share their steps share them.
+    // The keys and the colours of the run lines; runs that share their steps share their keys,
+    // and runs of one colour their colours.
     std::vector<std::shared_ptr<std::vector<double>>> keys_;
+    std::vector<std::shared_ptr<std::vector<TColor>>> colours_;
     // The runs standing out or, runs apart, every run shown, by ascending number.
     std::vector<std::unique_ptr<RunLine>> runLines_;
     // Every point of a run shown, while some are hidden and the runs are not apart; the points
