@@ -9,7 +9,6 @@
 #include "RunSplit.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
